@@ -1,0 +1,17 @@
+// Name comparison under the collation of the user's locale.
+#pragma once
+
+#include <string_view>
+
+namespace ssaver {
+
+// Takes the collation (and character classes) from the environment. Call once
+// at program start, before any comparison.
+void InitLocaleFromEnvironment();
+
+// True when the two texts are byte-identical or the locale's collation sorts
+// them equal. Letter case matters in every locale we meet, as collation sorts
+// case apart. Embedded zero bytes are compared too, not taken as ends.
+bool LocaleTextEquals(std::string_view a, std::string_view b);
+
+}  // namespace ssaver

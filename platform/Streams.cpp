@@ -1,0 +1,277 @@
+#include "platform/Streams.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/Exception.h"
+
+namespace ssaver {
+
+// ---- TStream ---------------------------------------------------------------
+
+std::int64_t TStream::Size() {
+  const std::int64_t position = Seek(0, SeekOrigin::Current);
+  const std::int64_t size = Seek(0, SeekOrigin::End);
+  Seek(position, SeekOrigin::Begin);
+  return size;
+}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+  if (count < 0 || (count > 0 && Read(buffer, count) != count)) throw EReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+  if (count < 0 || (count > 0 && Write(buffer, count) != count)) throw EWriteError();
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
+  if (count < 0) throw EReadError();
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  constexpr std::int64_t kChunk = 1 << 16;
+  std::vector<std::byte> chunk(static_cast<std::size_t>(std::min(count, kChunk)));
+  for (std::int64_t left = count; left > 0;) {
+    const std::int64_t n = std::min(left, kChunk);
+    source.ReadBuffer(chunk.data(), n);
+    WriteBuffer(chunk.data(), n);
+    left -= n;
+  }
+  return count;
+}
+
+// ---- TMemoryStream ---------------------------------------------------------
+
+TMemoryStream::~TMemoryStream() { std::free(data_); }
+
+TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    Swap(other);
+  }
+  return *this;
+}
+
+void TMemoryStream::Swap(TMemoryStream& other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(position_, other.position_);
+}
+
+void TMemoryStream::Clear() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = position_ = 0;
+}
+
+void TMemoryStream::Reserve(std::int64_t capacity) {
+  if (capacity <= capacity_) return;
+  if (static_cast<std::uint64_t>(capacity) > SIZE_MAX / 2) throw std::bad_alloc();
+  void* grown = std::realloc(data_, static_cast<std::size_t>(capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  data_ = static_cast<std::byte*>(grown);
+  capacity_ = capacity;
+}
+
+void TMemoryStream::Grow(std::int64_t newSize) {
+  if (newSize > capacity_) {
+    // Geometric growth keeps a stream written piece by piece linear.
+    std::int64_t capacity = std::max<std::int64_t>(capacity_ + capacity_ / 2, 256);
+    Reserve(std::max(capacity, newSize));
+  }
+  if (newSize > size_) size_ = newSize;
+}
+
+void TMemoryStream::SetSize(std::int64_t size) {
+  if (size < 0) size = 0;
+  if (size == 0) {
+    size_ = 0;
+    return;
+  }
+  const std::int64_t old = size_;
+  if (size > capacity_) Reserve(size);
+  if (size > old) std::memset(data_ + old, 0, static_cast<std::size_t>(size - old));
+  size_ = size;
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+  if (count <= 0 || position_ >= size_) return 0;
+  const std::int64_t n = std::min(count, size_ - position_);
+  std::memcpy(buffer, data_ + position_, static_cast<std::size_t>(n));
+  position_ += n;
+  return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+  if (count <= 0) return 0;
+  const std::int64_t end = position_ + count;
+  const std::int64_t old = size_;
+  Grow(end);
+  // A write past the end leaves a gap; it reads as zeros.
+  if (position_ > old) std::memset(data_ + old, 0, static_cast<std::size_t>(position_ - old));
+  std::memmove(data_ + position_, buffer, static_cast<std::size_t>(count));
+  position_ = end;
+  return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  std::int64_t base = 0;
+  switch (origin) {
+    case SeekOrigin::Begin: base = 0; break;
+    case SeekOrigin::Current: base = position_; break;
+    case SeekOrigin::End: base = size_; break;
+  }
+  // A position before the start is refused and the position kept, as the
+  // file system does for a file stream.
+  const std::int64_t target = base + offset;
+  if (target >= 0) position_ = target;
+  return position_;
+}
+
+std::int64_t TMemoryStream::CopyFrom(TStream& source, std::int64_t count) {
+  if (count < 0) throw EReadError();
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  if (count == 0) return 0;
+  // Never grow for bytes the source cannot have: a hostile size field must not
+  // make us allocate more than the source holds.
+  const std::int64_t available = source.Size() - source.Position();
+  if (count > available) throw EReadError();
+  const std::int64_t start = position_;
+  const std::int64_t old = size_;
+  Grow(start + count);
+  if (start > old) std::memset(data_ + old, 0, static_cast<std::size_t>(start - old));
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t n = source.Read(data_ + start + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  if (done != count) {
+    size_ = std::max(old, start + done);
+    position_ = start + done;
+    throw EReadError();
+  }
+  position_ = start + count;
+  return count;
+}
+
+// ---- TFileStream -----------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share) : path_(path) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileOpen::Read: flags |= O_RDONLY; break;
+    case FileOpen::ReadWrite: flags |= O_RDWR; break;
+    case FileOpen::Create: flags |= O_RDWR | O_CREAT; break;
+  }
+  const bool creating = mode == FileOpen::Create;
+  do {
+    fd_ = ::open(path.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    if (creating) throw EFCreateError(path);
+    throw EFOpenError(path);
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    if (creating) throw EFCreateError(path);
+    throw EFOpenError(path);
+  }
+  if (share != FileShare::DenyNone) {
+    const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (::flock(fd_, op) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      if (creating) throw EFCreateError(path);
+      throw EFOpenError(path);
+    }
+  }
+  // Truncate only once the lock is ours, so a shared reader is never cut short.
+  if (creating && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFCreateError(path);
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
+    const ssize_t n = ::read(fd_, out + done, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  const auto* in = static_cast<const char*>(buffer);
+  while (done < count) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
+    const ssize_t n = ::write(fd_, in + done, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  int whence = SEEK_SET;
+  switch (origin) {
+    case SeekOrigin::Begin: whence = SEEK_SET; break;
+    case SeekOrigin::Current: whence = SEEK_CUR; break;
+    case SeekOrigin::End: whence = SEEK_END; break;
+  }
+  const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (result < 0) {
+    // A position before the start is refused; the position stays.
+    return ::lseek(fd_, 0, SEEK_CUR);
+  }
+  return result;
+}
+
+std::int64_t TFileStream::Size() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return 0;
+  return info.st_size;
+}
+
+void TFileStream::SetSize(std::int64_t size) {
+  if (size < 0) size = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError();
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  return true;
+}
+
+}  // namespace ssaver
