@@ -424,6 +424,10 @@ void AddStringFormats(std::span<const TStringFormatClass> kinds) {
   }
 }
 
+std::span<const TStringFormatClass> RegisteredStringFormats() {
+  return Registry();
+}
+
 TStringFormatClass FindStringFormat(std::int32_t number) {
   if (number == -1) number = DefaultFormatNumber;
   for (TStringFormatClass kind : Registry()) {

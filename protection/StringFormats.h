@@ -79,6 +79,9 @@ extern std::int32_t DefaultFormatNumber;
 // whose number is registered takes the old kind's place in the list.
 void AddStringFormats(std::span<const TStringFormatClass> kinds);
 
+// The registered kinds in list order.
+std::span<const TStringFormatClass> RegisteredStringFormats();
+
 // The first registered kind with the number (-1: DefaultFormatNumber), or null.
 TStringFormatClass FindStringFormat(std::int32_t number);
 
