@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace ssaver {
 
@@ -111,6 +112,8 @@ class TFileStream : public TStream {
   // Raises EFOpenError ("Cannot open file %s") or, for Create, EFCreateError
   // ("Cannot create file %s").
   TFileStream(const std::string& path, FileOpen mode, FileShare share);
+  // Adopts an open descriptor, which the stream closes.
+  TFileStream(int fd, std::string path) noexcept : path_(std::move(path)), fd_(fd) {}
   ~TFileStream() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
