@@ -1,0 +1,59 @@
+// The binder's side of the archive: lays out entries, catalogue, end record
+// and trailer behind whatever the output already holds (the executable).
+// Used by ssaver-pack and by the tests that need archives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Streams.h"
+
+namespace ssaver {
+
+// An archive that the format cannot carry: too many entries, a name too
+// long, an entry or body beyond the signed 32-bit fields.
+class EArchiveLimit : public Exception {
+  using Exception::Exception;
+};
+
+class TArchiveWriter {
+ public:
+  // The body begins at output's current position; data blocks are written
+  // as entries are added, the rest by Finish.
+  explicit TArchiveWriter(TStream& output);
+
+  // Adds an entry of a file's bytes: compressed as one zlib stream at level
+  // 9 (compression value 1) when compress is set, then encrypted under
+  // password when encrypt is set. Raises EArchiveLimit before writing
+  // anything when the entry does not fit, and also for a compressed entry
+  // larger than the reader will inflate.
+  void AddEntry(const std::string& name, std::span<const std::byte> bytes, bool compress,
+                bool encrypt, const std::string& password);
+
+  // Adds an entry whose stored bytes are final, with any flags, u and extra
+  // value (tests lay out unusual archives with it).
+  void AddStoredEntry(const std::string& name, std::uint8_t flags,
+                      std::span<const std::byte> stored, std::int32_t uncompressedSize,
+                      std::int32_t extraValue = 0);
+
+  // Writes catalogue, end record and trailer; the archive is then complete.
+  void Finish();
+
+  std::int32_t Count() const noexcept { return count_; }
+
+ private:
+  TStream& output_;
+  std::vector<std::uint8_t> catalogue_;
+  std::int64_t dataSize_ = 0;
+  std::int32_t count_ = 0;
+  bool finished_ = false;
+};
+
+// zlib stream of bytes at level 9, as the binder stores compressed entries.
+std::vector<std::byte> CompressEntryBytes(std::span<const std::byte> bytes);
+
+}  // namespace ssaver

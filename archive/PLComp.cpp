@@ -1,0 +1,150 @@
+#include "archive/PLComp.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "archive/PLConst.h"
+
+namespace ssaver {
+
+namespace {
+
+// zlib's state is allocated zero-filled.
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  return std::calloc(items, size);
+}
+void ZFree(voidpf, voidpf address) {
+  std::free(address);
+}
+
+[[noreturn]] void RaiseZlibError() {
+  throw EDecompressionError(kZlibError);
+}
+
+}  // namespace
+
+// ---- TCustomZlibStream -----------------------------------------------------
+
+TCustomZlibStream::TCustomZlibStream(TStream& source)
+    : Source(source),
+      SourcePosition(source.Position()),
+      ZStream(std::make_unique<z_stream>()),
+      InputBuffer(new std::byte[kZlibChunkSize]) {
+  ZStream->zalloc = ZAlloc;
+  ZStream->zfree = ZFree;
+  ZStream->opaque = Z_NULL;
+  ZStream->next_in = reinterpret_cast<Bytef*>(InputBuffer.get());
+  ZStream->avail_in = 0;
+}
+
+TCustomZlibStream::~TCustomZlibStream() = default;
+
+// ---- TDecompressionStream --------------------------------------------------
+
+TDecompressionStream::TDecompressionStream(TStream& source) : TCustomZlibStream(source) {
+  if (inflateInit(ZStream.get()) < 0) RaiseZlibError();
+}
+
+TDecompressionStream::~TDecompressionStream() {
+  // Give back the input zlib has not consumed, so Source ends just after
+  // the zlib stream.
+  if (ZStream->avail_in > 0) {
+    try {
+      Source.Seek(-static_cast<std::int64_t>(ZStream->avail_in), SeekOrigin::Current);
+    } catch (...) {
+      // A destructor cannot report; Source's position is all that is lost.
+    }
+  }
+  inflateEnd(ZStream.get());
+}
+
+std::int64_t TDecompressionStream::Read(void* buffer, std::int64_t count) {
+  if (count <= 0) return 0;
+  z_stream& z = *ZStream;
+  auto* out = static_cast<Bytef*>(buffer);
+  std::int64_t room = count;
+  // Another user of Source may have moved it.
+  if (Source.Position() != SourcePosition) Source.SetPosition(SourcePosition);
+  while (room > 0) {
+    if (z.avail_in == 0) {
+      const std::int64_t n = Source.Read(InputBuffer.get(), kZlibChunkSize);
+      if (n <= 0) return count - room;
+      z.next_in = reinterpret_cast<Bytef*>(InputBuffer.get());
+      z.avail_in = static_cast<uInt>(n);
+      SourcePosition = Source.Position();
+      if (AfterChunkRead) AfterChunkRead(*this);
+    }
+    const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room, INT_MAX));
+    const uInt inputBefore = z.avail_in;
+    z.next_out = out + (count - room);
+    z.avail_out = offered;
+    const int result = inflate(&z, Z_NO_FLUSH);
+    room -= offered - z.avail_out;
+    if (result < 0) RaiseZlibError();
+    if (result == Z_STREAM_END) return count - room;
+    // A stream that asks for a preset dictionary would get nowhere on every
+    // later call: calling again would spin forever.
+    if (result == Z_NEED_DICT || (z.avail_in == inputBefore && z.avail_out == offered)) {
+      RaiseZlibError();
+    }
+  }
+  return count;
+}
+
+std::int64_t TDecompressionStream::Write(const void*, std::int64_t) {
+  throw EDecompressionError(kInvalidStreamOperation);
+}
+
+void TDecompressionStream::SetSize(std::int64_t) {
+  throw EDecompressionError(kInvalidStreamOperation);
+}
+
+std::int64_t TDecompressionStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  z_stream& z = *ZStream;
+  const auto produced = static_cast<std::int64_t>(z.total_out);
+  if (offset == 0 && origin == SeekOrigin::Begin) {
+    if (inflateReset(&z) < 0) RaiseZlibError();
+    z.next_in = reinterpret_cast<Bytef*>(InputBuffer.get());
+    z.avail_in = 0;
+    Source.SetPosition(0);
+    SourcePosition = 0;
+  } else if ((origin == SeekOrigin::Current && offset >= 0) ||
+             (origin == SeekOrigin::Begin && offset > produced)) {
+    const std::int64_t distance = origin == SeekOrigin::Current ? offset : offset - produced;
+    std::byte skip[4096];
+    for (std::int64_t i = 0; i < distance / 4096; ++i) ReadBuffer(skip, sizeof skip);
+    ReadBuffer(skip, distance % 4096);
+  } else {
+    throw EDecompressionError(kInvalidStreamOperation);
+  }
+  return static_cast<std::int64_t>(z.total_out);
+}
+
+// ---- InflateEntry ----------------------------------------------------------
+
+void InflateEntry(std::int32_t u, TMemoryStream& stream) {
+  if (u > kMaxInflatedEntrySize) RaiseZlibError();
+  TMemoryStream result;
+  stream.SetPosition(0);
+  {
+    TDecompressionStream inflater(stream);
+    const std::unique_ptr<std::byte[]> chunk(new std::byte[kZlibChunkSize]);
+    // Signed arithmetic: a negative u gives no whole chunk and a negative
+    // rest, for which nothing is produced.
+    const std::int32_t wholeChunks = u / static_cast<std::int32_t>(kZlibChunkSize);
+    const std::int32_t rest = u % static_cast<std::int32_t>(kZlibChunkSize);
+    for (std::int32_t i = 0; i < wholeChunks; ++i) {
+      result.WriteBuffer(chunk.get(), inflater.Read(chunk.get(), kZlibChunkSize));
+    }
+    if (rest != 0) result.WriteBuffer(chunk.get(), inflater.Read(chunk.get(), rest));
+  }
+  // Hand the result over instead of copying it back; on any failure above
+  // the caller's stream still holds its zlib data.
+  stream = std::move(result);
+  stream.SetPosition(0);
+}
+
+}  // namespace ssaver

@@ -1,0 +1,85 @@
+// zlib inflation of compressed archive entries: TDecompressionStream, a
+// read-only stream that inflates a zlib-format source on demand, and
+// InflateEntry, which replaces an entry's zlib data by what it inflates to.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Exception.h"
+#include "platform/Streams.h"
+
+struct z_stream_s;
+
+namespace ssaver {
+
+class EZlibError : public Exception {
+  using Exception::Exception;
+};
+
+// "error" for anything zlib refuses, "Invalid stream operation" for what the
+// decompression stream cannot do.
+class EDecompressionError : public EZlibError {
+  using EZlibError::EZlibError;
+};
+
+// Input and output travel in chunks of this size.
+inline constexpr std::int64_t kZlibChunkSize = 65536;
+
+// The most bytes one entry may inflate to. An entry that claims more is
+// refused with "error" before anything is inflated, so a few hostile bytes
+// cannot make us allocate gigabytes.
+inline constexpr std::int32_t kMaxInflatedEntrySize = std::int32_t{1} << 30;  // 1 GiB
+
+// Base of the zlib streams: the source, where in it the next input chunk
+// begins, zlib's state and the current input chunk.
+class TCustomZlibStream : public TStream {
+ public:
+  ~TCustomZlibStream() override;
+
+  // Called after each input chunk is read.
+  std::function<void(TCustomZlibStream&)> AfterChunkRead;
+
+ protected:
+  // Remembers source's current position as the place of the first chunk.
+  explicit TCustomZlibStream(TStream& source);
+
+  TStream& Source;  // not owned
+  std::int64_t SourcePosition;
+  std::unique_ptr<z_stream_s> ZStream;
+  std::unique_ptr<std::byte[]> InputBuffer;  // kZlibChunkSize bytes
+};
+
+// Inflates a zlib stream (RFC 1950, 15-bit window) read from Source. Its
+// position is the number of bytes produced; it can restart from the beginning
+// or skip forward, nothing else. On destruction Source is left just after the
+// input zlib actually used.
+class TDecompressionStream : public TCustomZlibStream {
+ public:
+  // Raises EDecompressionError "error" when zlib cannot be initialised.
+  explicit TDecompressionStream(TStream& source);
+  ~TDecompressionStream() override;
+
+  // Up to count inflated bytes; fewer only at the end of the zlib stream or
+  // of the source. Corrupt data, and data that can never make progress (a
+  // preset dictionary is asked for), raise EDecompressionError "error".
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  // Always "Invalid stream operation".
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  // Offset 0 from the beginning restarts (Source goes back to its very
+  // beginning); forward moves skip inflated bytes; anything else is
+  // "Invalid stream operation".
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  // Always "Invalid stream operation".
+  void SetSize(std::int64_t size) override;
+};
+
+// Replaces the content of stream (an entry's zlib data) by the first u bytes
+// it inflates to, or fewer when the data ends first, and leaves it at
+// position 0. u <= 0 gives an empty entry without examining the data. u above
+// kMaxInflatedEntrySize and every zlib failure raise EDecompressionError
+// "error"; stream then keeps its previous content.
+void InflateEntry(std::int32_t u, TMemoryStream& stream);
+
+}  // namespace ssaver

@@ -1,0 +1,115 @@
+// The archive reader: finds the archive bound to the end of an executable,
+// loads its catalogue and extracts entries by name (copy the stored bytes,
+// decrypt them when the entry is encrypted, inflate them when compressed).
+//
+// The archive's bytes are untrusted. Beyond the fixed checks (no trailer
+// magic: EPLInvalidEXESignature; no end magic: EPLInvalidCentralInfo) these
+// rules hold, so that no byte that was not read is ever used and no size
+// field makes us allocate more than the file holds:
+//  - a trailer L that is negative or larger than the file less 8 bytes is a
+//    read past the file: "Stream read error";
+//  - the catalogue must lie in front of the end record: a catalogue offset
+//    that is negative or beyond the end record's start, or records (with
+//    their names) that would run past it, make ReadCatalogue fail with
+//    EPLInvalidCentralInfo, also when the count is 0;
+//  - an entry's data block is checked when that entry is extracted: a data
+//    offset that is negative, a header that runs past the body, a negative
+//    stored size or stored bytes that run past the body are a read past the
+//    body: "Stream read error". Other entries stay extractable;
+//  - u matters only to compressed entries (see InflateEntry: u <= 0 gives an
+//    empty entry, u above its cap is refused with "error").
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/PLExcept.h"
+#include "platform/Streams.h"
+
+namespace ssaver {
+
+// The 9-byte header in front of an entry's stored bytes.
+struct TDataBlockHeader {
+  std::uint8_t Reserved = 0;
+  std::int32_t StoredSize = 0;        // s
+  std::int32_t UncompressedSize = 0;  // u
+};
+
+// One catalogue record.
+class TFileEntry {
+ public:
+  std::uint8_t Flags = 0;
+  std::int32_t DataOffset = 0;
+  std::string SpareText;  // carried, never set or read
+  std::string Name;       // the record's name bytes, unconverted
+  std::int32_t ExtraValue = -1;
+  std::uint8_t Compression = 0;  // Flags without bit 7; not 0 means zlib
+  std::string EncryptionMark;    // "ENTRYPTED" when bit 7 of Flags is set
+
+  bool IsEncrypted() const noexcept { return !EncryptionMark.empty(); }
+
+  // Reads this entry's data block header from archive (a whole body) and
+  // leaves archive at the first stored byte. Raises EReadError when the
+  // block's header or its stored bytes do not lie inside the body.
+  TDataBlockHeader ReadDataBlockHeader(TStream& archive) const;
+
+  // Puts the entry's bytes, decrypted and inflated as marked, into output
+  // (emptied first) and leaves it at position 0.
+  void ExtractEntry(TStream& archive, TMemoryStream& output, const std::string& password) const;
+};
+
+// The catalogue: entries in catalogue order, indexed from 0, owned.
+class TFileList {
+ public:
+  std::int32_t Count() const noexcept { return static_cast<std::int32_t>(entries_.size()); }
+  // Raises "List index out of bounds (%d)" for an index outside the list.
+  const TFileEntry& operator[](std::int32_t index) const;
+  void Add(std::unique_ptr<TFileEntry> entry);
+  void Clear() noexcept { entries_.clear(); }
+
+  // Rebuilds the list from archive, which holds exactly an archive body. The
+  // new list is built aside: on any failure this list stays as it was.
+  void ReadCatalogue(TStream& archive);
+
+  // The first entry, in catalogue order, whose name equals name (byte-equal,
+  // or equal under the user's locale; letter case always matters). Leaves
+  // index untouched when there is none.
+  bool FindEntry(const std::string& name, std::int32_t& index) const;
+
+ private:
+  std::vector<std::unique_ptr<TFileEntry>> entries_;
+};
+
+class TExtractFromEXE {
+ public:
+  // The file that carries the archive. Empty until the first ReadArchive
+  // sets it to the running executable; tools and tests may set it first.
+  std::string ExeFileName;
+
+  TFileList& FileList() noexcept { return fileList_; }
+  const TFileList& FileList() const noexcept { return fileList_; }
+
+  // Copies the archive body of ExeFileName into target (emptied first),
+  // which is then at its end. The file is opened read-only, writers denied,
+  // for this call only.
+  void ReadArchive(TMemoryStream& target);
+
+  // Fills FileList from the file's archive; on failure FileList is unchanged.
+  void LoadCatalogue();
+
+  // Reads the archive afresh, looks name up in its catalogue and extracts
+  // that entry into output, positioned at 0.
+  void ExtractFile(const std::string& name, TMemoryStream& output, const std::string& password);
+
+ private:
+  TFileList fileList_;
+};
+
+// Lookup and extraction on an archive body already in memory; raises
+// EPLFileEntryNotFound when no entry has the name.
+void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,
+                   const std::string& password);
+
+}  // namespace ssaver

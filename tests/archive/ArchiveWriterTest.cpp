@@ -1,0 +1,177 @@
+#include "archive/ArchiveWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/ArchivePassword.h"
+#include "archive/ArchivePasswordDefault.h"
+#include "archive/PLComp.h"
+#include "archive/PLConst.h"
+#include "archive/Pelican.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+namespace ssaver {
+namespace {
+
+using namespace ssaver::testing;
+
+std::span<const std::byte> BytesOf(const std::string& s) {
+  return std::as_bytes(std::span<const char>(s.data(), s.size()));
+}
+
+TEST(ArchiveWriter, LaysOutTheWorkedExampleByteForByte) {
+  TMemoryStream out = StreamOf("image");
+  out.Seek(0, SeekOrigin::End);
+  TArchiveWriter writer(out);
+  writer.AddEntry("a.jpg", BytesOf("\x01\x02\x03"), false, false, "");
+  writer.Finish();
+  const std::string expected(
+      "image"
+      "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
+      "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
+      "\x08\x07",
+      55);
+  EXPECT_TRUE(Text(out) == expected);
+}
+
+TEST(ArchiveWriter, EmptyArchiveIsTheEndRecordAlone) {
+  TMemoryStream out;
+  TArchiveWriter writer(out);
+  writer.Finish();
+  EXPECT_TRUE(Text(out) == EndRecord(0, 0) + Trailer(14));
+}
+
+TEST(ArchiveWriter, PlainAndCompressedEntriesReadBackExactly) {
+  std::string large(65537, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 251);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool compress;
+  };
+  const std::vector<Case> cases = {{"plain-empty", "", false},    {"plain", "abc", false},
+                                   {"plain-large", large, false}, {"zip-empty", "", true},
+                                   {"zip", "abc", true},          {"zip-large", large, true}};
+  ScratchFolder folder;
+  TMemoryStream image = StreamOf("image bytes");
+  image.Seek(0, SeekOrigin::End);
+  TArchiveWriter writer(image);
+  for (const Case& c : cases) writer.AddEntry(c.name, BytesOf(c.bytes), c.compress, false, "");
+  writer.Finish();
+  EXPECT_EQ(writer.Count(), 6);
+
+  TExtractFromEXE reader;
+  reader.ExeFileName = folder.Write("saver", Text(image));
+  reader.LoadCatalogue();
+  ASSERT_EQ(reader.FileList().Count(), 6);
+  for (std::int32_t i = 0; i < 6; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i)];
+    const TFileEntry& entry = reader.FileList()[i];
+    EXPECT_EQ(entry.Name, c.name);
+    EXPECT_EQ(entry.Flags, c.compress ? 1 : 0);
+    TMemoryStream out;
+    reader.ExtractFile(c.name, out, "");
+    EXPECT_TRUE(Text(out) == c.bytes) << c.name;
+  }
+}
+
+TEST(ArchiveWriter, EncryptionIsRefusedUntilTheCipherIsBuiltIn) {
+  TMemoryStream out;
+  TArchiveWriter writer(out);
+  try {
+    writer.AddEntry("a", BytesOf("abc"), true, true, "pw");
+    FAIL() << "no failure";
+  } catch (const EPLException& e) {
+    EXPECT_EQ(e.Message(), kEncryptionNotSupported);
+  }
+  EXPECT_EQ(out.Size(), 0);
+}
+
+TEST(ArchiveWriter, CountAndNameLengthLimits) {
+  TMemoryStream out;
+  TArchiveWriter writer(out);
+  const std::string longest(65535, 'n');
+  EXPECT_THROW(writer.AddStoredEntry(longest + "n", 0, {}, 0), EArchiveLimit);
+  EXPECT_EQ(out.Size(), 0);
+  writer.AddStoredEntry(longest, 0, BytesOf("L"), 1);
+  for (int i = 1; i < 65535; ++i) writer.AddStoredEntry("", 0, {}, 0);
+  const std::int64_t full = out.Size();
+  EXPECT_THROW(writer.AddStoredEntry("one too many", 0, {}, 0), EArchiveLimit);
+  EXPECT_EQ(out.Size(), full);
+  writer.Finish();
+
+  TMemoryStream body = StreamOf(Text(out).substr(0, static_cast<std::size_t>(out.Size() - 8)));
+  TFileList list;
+  list.ReadCatalogue(body);
+  ASSERT_EQ(list.Count(), 65535);
+  EXPECT_EQ(list[0].Name, longest);
+  TMemoryStream entry;
+  ExtractByName(longest, body, entry, "");
+  EXPECT_EQ(Text(entry), "L");
+}
+
+// Counts what is written without looking at it, so that sizes beyond memory
+// can be offered from an untouched mapping.
+class TSizeSink : public TStream {
+ public:
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void*, std::int64_t count) override {
+    size_ += count;
+    return count;
+  }
+  std::int64_t Seek(std::int64_t, SeekOrigin) override { return size_; }
+  void SetSize(std::int64_t size) override { size_ = size; }
+
+ private:
+  std::int64_t size_ = 0;
+};
+
+class HugeEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Address space only: the pages are never touched.
+    memory_ = ::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory_, MAP_FAILED);
+  }
+  void TearDown() override {
+    if (memory_ != MAP_FAILED) ::munmap(memory_, kSize);
+  }
+  std::span<const std::byte> Bytes(std::size_t n) const {
+    return {static_cast<const std::byte*>(memory_), n};
+  }
+
+  static constexpr std::size_t kSize = std::size_t{1} << 32;
+  void* memory_ = MAP_FAILED;
+};
+
+TEST_F(HugeEntryTest, EntriesAndBodiesBeyondTheSigned32BitFieldsAreRefused) {
+  TSizeSink sink;
+  TArchiveWriter writer(sink);
+  EXPECT_THROW(writer.AddStoredEntry("over", 0, Bytes(std::size_t{1} << 31), 0), EArchiveLimit);
+  EXPECT_THROW(writer.AddEntry("over", Bytes(std::size_t{1} << 31), false, false, ""),
+               EArchiveLimit);
+  // Over the inflation cap: the reader could never inflate it.
+  EXPECT_THROW(
+      writer.AddEntry("zip", Bytes(kMaxInflatedEntrySize + std::size_t{1}), true, false, ""),
+      EArchiveLimit);
+  EXPECT_EQ(sink.Position(), 0);
+  // Two entries of 1.5 GiB each fit alone but not together.
+  writer.AddStoredEntry("first", 0, Bytes(std::size_t{3} << 29), 0);
+  const std::int64_t written = sink.Position();
+  EXPECT_THROW(writer.AddStoredEntry("second", 0, Bytes(std::size_t{3} << 29), 0), EArchiveLimit);
+  EXPECT_EQ(sink.Position(), written);
+}
+
+TEST(ArchivePassword, EmptyOrMissingEnvironmentValueMeansTheBuiltInDefault) {
+  const std::string builtIn(kDefaultArchivePasswordBytes, kDefaultArchivePasswordLength);
+  EXPECT_EQ(ChooseArchivePassword(nullptr), builtIn);
+  EXPECT_EQ(ChooseArchivePassword(""), builtIn);
+  EXPECT_EQ(ChooseArchivePassword("other"), "other");
+}
+
+}  // namespace
+}  // namespace ssaver

@@ -1,0 +1,183 @@
+#include "archive/PLComp.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+
+#include "archive/PLConst.h"
+#include "archive/PLUtils.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+namespace ssaver {
+namespace {
+
+using namespace ssaver::testing;
+
+// A zlib stream of text; with a dictionary its header asks for it.
+std::string Zlib(const std::string& text, const std::string& dictionary = "") {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                         static_cast<uInt>(dictionary.size()));
+  }
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Bytes that do not repeat in any short period, so chunk seams show.
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+const std::string kLong = Pattern(70000);
+
+struct InflateCase {
+  const char* what;
+  std::string stored;
+  std::int32_t u;
+  std::string expected;
+};
+
+class InflateEntryTest : public ::testing::TestWithParam<InflateCase> {};
+
+TEST_P(InflateEntryTest, GivesAtMostUBytesAtPositionZero) {
+  TMemoryStream stream = StreamOf(GetParam().stored);
+  stream.SetPosition(2);
+  InflateEntry(GetParam().u, stream);
+  EXPECT_EQ(stream.Position(), 0);
+  EXPECT_EQ(stream.Size(), static_cast<std::int64_t>(GetParam().expected.size()));
+  EXPECT_TRUE(Text(stream) == GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InflateEntryTest,
+    ::testing::Values(
+        InflateCase{"three_bytes", Zlib("\x01\x02\x03"), 3, "\x01\x02\x03"},
+        InflateCase{"u_zero_garbage_not_examined", "garbage, not zlib", 0, ""},
+        InflateCase{"u_negative", Zlib("abc"), -1, ""},
+        InflateCase{"u_most_negative", Zlib("abc"), INT32_MIN, ""},
+        InflateCase{"u_exactly_one_chunk", Zlib(kLong), 65536, kLong.substr(0, 65536)},
+        InflateCase{"u_one_chunk_and_one_byte", Zlib(kLong), 65537, kLong.substr(0, 65537)},
+        InflateCase{"u_over_the_size", Zlib(kLong), 200000, kLong},
+        InflateCase{"trailing_bytes_after_stream", Zlib("abc") + "trailing junk", 1000, "abc"},
+        InflateCase{"empty_stored_bytes", "", 5, ""},
+        InflateCase{"u_at_the_cap", Zlib("abc"), kMaxInflatedEntrySize, "abc"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(InflateEntry, DataCutShortGivesWhatWasInflated) {
+  const std::string cut = Zlib(kLong).substr(0, 30000);
+  TMemoryStream stream = StreamOf(cut);
+  InflateEntry(70000, stream);
+  ASSERT_GT(stream.Size(), 0);
+  ASSERT_LT(stream.Size(), 70000);
+  EXPECT_TRUE(Text(stream) == kLong.substr(0, static_cast<std::size_t>(stream.Size())));
+}
+
+struct FailureCase {
+  const char* what;
+  std::string stored;
+  std::int32_t u;
+};
+
+class InflateFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(InflateFailureTest, RaisesErrorAndKeepsTheStoredBytes) {
+  TMemoryStream stream = StreamOf(GetParam().stored);
+  try {
+    InflateEntry(GetParam().u, stream);
+    FAIL() << "no failure";
+  } catch (const EDecompressionError& e) {
+    EXPECT_EQ(e.Message(), "error");
+  }
+  EXPECT_TRUE(Text(stream) == GetParam().stored);
+}
+
+std::string WithBadChecksum(std::string zlib) {
+  zlib.back() = static_cast<char>(zlib.back() ^ 1);
+  return zlib;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InflateFailureTest,
+    ::testing::Values(FailureCase{"not_a_zlib_header", "not zlib at all", 1},
+                      FailureCase{"reserved_block_type", "\x78\xDA\xFF\xFF", 100},
+                      FailureCase{"checksum_mismatch", WithBadChecksum(Zlib("abc")), 10},
+                      FailureCase{"preset_dictionary_header", Zlib("abc", "dictionary"), 3},
+                      FailureCase{"u_over_the_cap", Zlib("abc"), kMaxInflatedEntrySize + 1},
+                      FailureCase{"u_largest", "whatever", INT32_MAX}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(DecompressionStream, OnlyRestartsAndSkipsForward) {
+  TMemoryStream source = StreamOf(Zlib(kLong));
+  TDecompressionStream z(source);
+  char buffer[100];
+  ASSERT_EQ(z.Read(buffer, 10), 10);
+  EXPECT_EQ(z.Position(), 10);
+  EXPECT_EQ(z.Seek(5, SeekOrigin::Current), 15);
+  EXPECT_EQ(z.Seek(5000, SeekOrigin::Begin), 5000);
+  ASSERT_EQ(z.Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), kLong.substr(5000, 4));
+  EXPECT_EQ(z.Seek(0, SeekOrigin::Begin), 0);
+  ASSERT_EQ(z.Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), kLong.substr(0, 4));
+
+  const auto invalid = [&](const std::function<void()>& action) {
+    try {
+      action();
+      return std::string("no failure");
+    } catch (const EDecompressionError& e) {
+      return e.Message();
+    }
+  };
+  EXPECT_EQ(invalid([&] { z.Seek(-1, SeekOrigin::Current); }), kInvalidStreamOperation);
+  EXPECT_EQ(invalid([&] { z.Seek(0, SeekOrigin::End); }), kInvalidStreamOperation);
+  EXPECT_EQ(invalid([&] { z.Seek(4, SeekOrigin::Begin); }), kInvalidStreamOperation);
+  EXPECT_EQ(invalid([&] { z.Size(); }), kInvalidStreamOperation);
+  EXPECT_EQ(invalid([&] { z.Write("x", 1); }), kInvalidStreamOperation);
+  EXPECT_EQ(invalid([&] { z.SetSize(0); }), kInvalidStreamOperation);
+  EXPECT_THROW(z.Seek(1000000, SeekOrigin::Current), EReadError);
+}
+
+TEST(DecompressionStream, LeavesSourceJustAfterTheZlibStream) {
+  const std::string zlib = Zlib("abc");
+  TMemoryStream source = StreamOf("xy" + zlib + "rest");
+  source.SetPosition(2);
+  {
+    TDecompressionStream z(source);
+    char buffer[16];
+    EXPECT_EQ(z.Read(buffer, sizeof buffer), 3);
+  }
+  EXPECT_EQ(source.Position(), static_cast<std::int64_t>(2 + zlib.size()));
+}
+
+TEST(CopyWholeStream, CopiesAllFromAnyPositionAndShrinksTheDestination) {
+  TMemoryStream source = StreamOf("0123456789");
+  source.SetPosition(7);
+  TMemoryStream destination = StreamOf("a much longer old content");
+  destination.SetPosition(20);
+  CopyWholeStream(source, destination);
+  EXPECT_EQ(Text(destination), "0123456789");
+  EXPECT_EQ(destination.Position(), 0);
+  TMemoryStream empty;
+  CopyWholeStream(empty, destination);
+  EXPECT_EQ(destination.Size(), 0);
+}
+
+}  // namespace
+}  // namespace ssaver

@@ -1,0 +1,310 @@
+#include "archive/Pelican.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/PLComp.h"
+#include "archive/PLConst.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+namespace ssaver {
+namespace {
+
+using namespace ssaver::testing;
+
+// The 50 bytes that end the one-entry file of the format's worked example.
+const std::string kWorkedExample(
+    "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
+    "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
+    "\x08\x07",
+    50);
+
+// Body of entries laid out in order: data blocks, catalogue, end record.
+struct Entry {
+  std::string name;
+  std::string stored;
+  std::uint8_t flags = 0;
+  std::int32_t u = -1;  // -1: the stored size
+};
+std::string BodyOf(const std::vector<Entry>& entries) {
+  std::string data;
+  std::string catalogue;
+  for (const Entry& e : entries) {
+    catalogue += Record(static_cast<std::int32_t>(data.size()), e.flags, e.name);
+    const auto s = static_cast<std::int32_t>(e.stored.size());
+    data += DataBlock(s, e.u < 0 ? s : e.u, e.stored);
+  }
+  return data + catalogue +
+         EndRecord(static_cast<std::uint16_t>(entries.size()),
+                   static_cast<std::int32_t>(data.size()));
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "no failure";
+}
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  // Points the reader at a file holding bytes.
+  void Bind(const std::string& bytes) { reader.ExeFileName = folder.Write("saver", bytes); }
+
+  std::string Extract(const std::string& name, const std::string& password = "pw") {
+    TMemoryStream out;
+    reader.ExtractFile(name, out, password);
+    EXPECT_EQ(out.Position(), 0);
+    return Text(out);
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < reader.FileList().Count(); ++i) {
+      names.push_back(reader.FileList()[i].Name);
+    }
+    return names;
+  }
+
+  ScratchFolder folder;
+  TExtractFromEXE reader;
+};
+
+TEST_F(ReaderTest, WorkedExampleGivesItsThreeBytes) {
+  Bind(std::string("MZ executable image") + kWorkedExample);
+  reader.LoadCatalogue();
+  ASSERT_EQ(Names(), std::vector<std::string>{"a.jpg"});
+  const TFileEntry& entry = reader.FileList()[0];
+  EXPECT_EQ(entry.DataOffset, 0);
+  EXPECT_EQ(entry.Flags, 0);
+  EXPECT_EQ(entry.ExtraValue, 0);
+  EXPECT_FALSE(entry.IsEncrypted());
+  EXPECT_EQ(Extract("a.jpg"), "\x01\x02\x03");
+}
+
+TEST_F(ReaderTest, EmptyArchiveHasNoEntries) {
+  Bind(Bound(EndRecord(0, 0)));
+  reader.LoadCatalogue();
+  EXPECT_EQ(reader.FileList().Count(), 0);
+  EXPECT_EQ(MessageOf([&] { Extract("a.jpg"); }), kFileEntryNotFound);
+}
+
+TEST_F(ReaderTest, LookupTakesTheFirstOfEqualNamesAndMindsLetterCase) {
+  Bind(Bound(BodyOf({{"a", "0"},
+                     {"b", "1"},
+                     {"dup", "first"},
+                     {"c", "3"},
+                     {"", "empty name"},
+                     {"dup", "second"},
+                     {"Photo1.jpg", "photo"}})));
+  EXPECT_EQ(Extract("dup"), "first");
+  EXPECT_EQ(Extract(""), "empty name");
+  EXPECT_EQ(Extract("Photo1.jpg"), "photo");
+  EXPECT_EQ(MessageOf([&] { Extract("photo1.jpg"); }), kFileEntryNotFound);
+  std::int32_t index = 42;
+  reader.LoadCatalogue();
+  EXPECT_FALSE(reader.FileList().FindEntry("PHOTO1.JPG", index));
+  EXPECT_EQ(index, 42);
+  EXPECT_TRUE(reader.FileList().FindEntry("dup", index));
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(ReaderTest, EmptyPlainEntryAndReusedOutput) {
+  Bind(Bound(BodyOf({{"empty", ""}, {"three", "xyz"}})));
+  TMemoryStream out = StreamOf("old content that is longer");
+  out.SetPosition(100);
+  reader.ExtractFile("three", out, "");
+  EXPECT_EQ(Text(out), "xyz");
+  EXPECT_EQ(out.Position(), 0);
+  reader.ExtractFile("empty", out, "");
+  EXPECT_EQ(out.Size(), 0);
+  EXPECT_EQ(out.Position(), 0);
+}
+
+TEST_F(ReaderTest, FieldsOfTheRecordAreCarried) {
+  const std::string stored = "abc";
+  Bind(Bound(DataBlock(stored) + Record(0, 0x85, "enc", -7) + Record(0, 0x7F, "z", 9) +
+             EndRecord(2, 12, "\xFF\xEE\xDD\xCC")));
+  reader.LoadCatalogue();
+  const TFileEntry& enc = reader.FileList()[0];
+  EXPECT_EQ(enc.Flags, 0x85);
+  EXPECT_EQ(enc.Compression, 5);
+  EXPECT_EQ(enc.EncryptionMark, "ENTRYPTED");
+  EXPECT_TRUE(enc.IsEncrypted());
+  EXPECT_EQ(enc.ExtraValue, -7);
+  const TFileEntry& z = reader.FileList()[1];
+  EXPECT_EQ(z.Compression, 0x7F);
+  EXPECT_EQ(z.EncryptionMark, "");
+  EXPECT_EQ(z.ExtraValue, 9);
+  EXPECT_EQ(MessageOf([&] { (void)reader.FileList()[2]; }), "List index out of bounds (2)");
+}
+
+TEST_F(ReaderTest, EncryptedEntryIsRefusedNotHandedOut) {
+  Bind(Bound(BodyOf({{"secret", "stored bytes", 0x80}, {"both", "x\x9c", 0x81}})));
+  for (const char* name : {"secret", "both"}) {
+    for (const char* password : {"", "TMarlowGap"}) {
+      TMemoryStream out;
+      EXPECT_EQ(MessageOf([&] { reader.ExtractFile(name, out, password); }),
+                kEncryptionNotSupported);
+    }
+  }
+}
+
+TEST_F(ReaderTest, AnyNonZeroCompressionValueMeansZlib) {
+  Bind(Bound(
+      BodyOf({{"garbage", "not zlib at all", 0x42, 10}, {"garbage-u0", "not zlib", 0x01, 0}})));
+  EXPECT_EQ(MessageOf([&] { Extract("garbage"); }), kZlibError);
+  EXPECT_EQ(Extract("garbage-u0"), "");
+}
+
+// Each case breaks the file or its body; the catalogue loaded before stays.
+struct BrokenFile {
+  const char* what;
+  std::string bytes;
+  std::string message;
+};
+
+class BrokenFileTest : public ReaderTest, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenFileTest, FailsWithItsMessageAndKeepsTheCatalogue) {
+  Bind(Bound(BodyOf({{"kept", "1"}})));
+  reader.LoadCatalogue();
+  Bind(GetParam().bytes);
+  EXPECT_EQ(MessageOf([&] { reader.LoadCatalogue(); }), GetParam().message);
+  EXPECT_EQ(Names(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(MessageOf([&] { Extract("kept"); }), GetParam().message);
+}
+
+const std::string kGoodBody = BodyOf({{"kept", "1"}});
+const std::string kExeSignature = kInvalidEXESignature;
+const std::string kCentralInfo = kInvalidCentralInfo;
+const std::string kReadError = "Stream read error";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenFileTest,
+    ::testing::Values(
+        BrokenFile{"empty file", "", kExeSignature},
+        BrokenFile{"trailer magic only", Trailer(0), kExeSignature},
+        BrokenFile{"nothing appended", "an executable of some length", kExeSignature},
+        BrokenFile{"wrong trailer magic", kGoodBody + I32(18) + "PL\x08\x08", kExeSignature},
+        BrokenFile{"L past the start of the file", "x" + kGoodBody + Trailer(200), kReadError},
+        BrokenFile{"L one past the file",
+                   kGoodBody + Trailer(static_cast<std::int32_t>(kGoodBody.size() + 1)),
+                   kReadError},
+        BrokenFile{"L negative", "image" + kGoodBody + Trailer(-1), kReadError},
+        BrokenFile{"L most negative", "image" + kGoodBody + Trailer(INT32_MIN), kReadError},
+        BrokenFile{"L largest", "image" + kGoodBody + Trailer(INT32_MAX), kReadError},
+        BrokenFile{"L zero", "image" + Trailer(0), kCentralInfo},
+        BrokenFile{"body of 13 bytes", Bound(EndRecord(0, 0).substr(1)), kCentralInfo},
+        BrokenFile{"no end magic", Bound("PL\x05\x07" + EndRecord(0, 0).substr(4)), kCentralInfo},
+        BrokenFile{"catalogue offset negative", Bound(EndRecord(0, -1)), kCentralInfo},
+        BrokenFile{"catalogue offset inside end record", Bound(EndRecord(0, 1)), kCentralInfo},
+        BrokenFile{"catalogue offset far out", Bound(EndRecord(0, INT32_MAX)), kCentralInfo},
+        BrokenFile{"more records than bytes", Bound(Record(0, 0, "a") + EndRecord(2, 0)),
+                   kCentralInfo},
+        BrokenFile{"count at its largest", Bound(Record(0, 0, "a") + EndRecord(65535, 0)),
+                   kCentralInfo},
+        BrokenFile{"name runs into end record",
+                   Bound(Record(0, 0, "a").substr(0, 9) + U16(5) + "a" + EndRecord(1, 0)),
+                   kCentralInfo},
+        BrokenFile{"name length at its largest",
+                   Bound(Record(0, 0, "a").substr(0, 9) + U16(65535) + "a" + EndRecord(1, 0)),
+                   kCentralInfo},
+        BrokenFile{"record cut short", Bound(Record(0, 0, "").substr(0, 10) + EndRecord(1, 0)),
+                   kCentralInfo}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(ReaderTest, FileThatCannotBeOpenedNamesItsPath) {
+  reader.ExeFileName = (folder.Path() / "missing").string();
+  EXPECT_EQ(MessageOf([&] { reader.LoadCatalogue(); }), "Cannot open file " + reader.ExeFileName);
+}
+
+TEST_F(ReaderTest, CatalogueRecordsMayNotOverlapTheEndRecord) {
+  // One record of 11 + 3 bytes would need the end record's first 3 bytes.
+  Bind(Bound(Record(0, 0, "abc").substr(0, 11) + EndRecord(1, 0)));
+  EXPECT_EQ(MessageOf([&] { reader.LoadCatalogue(); }), kInvalidCentralInfo);
+}
+
+// Entries whose data block leaves the body: a read past the body, checked
+// entry by entry, so the good entry beside them stays extractable.
+TEST_F(ReaderTest, DataBlocksOutsideTheBodyAreReadErrors) {
+  const std::string data = DataBlock("good") + DataBlock(-1, 0, "") +
+                           DataBlock(100000, 100000, "ab") + DataBlock(INT32_MAX, 0, "") +
+                           DataBlock(INT32_MIN, 0, "");
+  const auto dataSize = static_cast<std::int32_t>(data.size());
+  std::string catalogue =
+      Record(0, 0, "good") + Record(13, 0, "s negative") + Record(22, 0, "s past body") +
+      Record(22, 0x01, "compressed, s past body") + Record(33, 0, "s largest") +
+      Record(42, 0, "s most negative") + Record(-1, 0, "offset negative") +
+      Record(INT32_MIN, 0, "offset most negative") + Record(INT32_MAX, 0, "offset largest");
+  // A header that begins 8 bytes before the end of the body.
+  const std::int32_t bodySize =
+      dataSize + static_cast<std::int32_t>(catalogue.size() + Record(0, 0, "header cut").size()) +
+      14;
+  catalogue += Record(bodySize - 8, 0, "header cut");
+  Bind(Bound(data + catalogue + EndRecord(10, dataSize)));
+  reader.LoadCatalogue();
+  ASSERT_EQ(reader.FileList().Count(), 10);
+  for (std::int32_t i = 1; i < reader.FileList().Count(); ++i) {
+    const std::string name = reader.FileList()[i].Name;
+    EXPECT_EQ(MessageOf([&] { Extract(name); }), "Stream read error") << name;
+  }
+  EXPECT_EQ(Extract("good"), "good");
+}
+
+TEST_F(ReaderTest, FailedExtractionLeavesTheReaderUsable) {
+  Bind(Bound(BodyOf({{"a", "A"}})));
+  reader.LoadCatalogue();
+  EXPECT_EQ(MessageOf([&] { Extract("b"); }), kFileEntryNotFound);
+  EXPECT_EQ(Extract("a"), "A");
+}
+
+TEST_F(ReaderTest, EveryExtractionReadsTheFileAfresh) {
+  Bind(Bound(BodyOf({{"a", "old"}})));
+  reader.LoadCatalogue();
+  const std::string replacement = folder.Write("replacement", Bound(BodyOf({{"b", "new"}})));
+  std::filesystem::rename(replacement, reader.ExeFileName);
+  EXPECT_EQ(Extract("b"), "new");
+  EXPECT_EQ(MessageOf([&] { Extract("a"); }), kFileEntryNotFound);
+  // The catalogue loaded at the start is not the one extraction uses.
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+}
+
+TEST(ExtractByName, WorksOnABodyInMemoryAtAnyPosition) {
+  TMemoryStream body = StreamOf(kWorkedExample.substr(0, 42));
+  body.SetPosition(17);
+  TMemoryStream out;
+  ExtractByName("a.jpg", body, out, "");
+  EXPECT_EQ(Text(out), "\x01\x02\x03");
+}
+
+TEST(FileList, FailedReadKeepsTheListAndSuccessReplacesIt) {
+  TFileList list;
+  TMemoryStream first = StreamOf(BodyOf({{"one", "1"}, {"two", "2"}}));
+  list.ReadCatalogue(first);
+  TMemoryStream broken = StreamOf(Record(0, 0, "x") + Record(0, 0, "y") + EndRecord(3, 0));
+  EXPECT_THROW(list.ReadCatalogue(broken), EPLInvalidCentralInfo);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1].Name, "two");
+  TMemoryStream second = StreamOf(BodyOf({{"three", "3"}}));
+  list.ReadCatalogue(second);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0].Name, "three");
+}
+
+}  // namespace
+}  // namespace ssaver
