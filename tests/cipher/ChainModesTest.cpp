@@ -1,0 +1,336 @@
+// The eight chaining modes, stream and text coding, and the protection hooks
+// of the cipher object, on Blowfish.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cipher/Blowfish.h"
+#include "platform/Streams.h"
+#include "protection/Progress.h"
+#include "tests/cipher/CipherTestSupport.h"
+
+namespace ssaver {
+namespace {
+
+using testing::Bytes;
+using testing::TRecorder;
+
+constexpr ChainMode kAllModes[] = {chainCTS, chainCBC,    chainCFB,    chainOFB,
+                                   chainECB, chainCTSMAC, chainCBCMAC, chainCFBMAC};
+
+Bytes Copy(std::span<const std::uint8_t> bytes) {
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes Pattern(std::size_t size, int seed = 1) {
+  Bytes out(size);
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i * 31 + seed * 7);
+  return out;
+}
+
+class ChainModesTest : public ::testing::Test {
+ protected:
+  // Codes data in calls of the given lengths, from the state InitKey leaves.
+  std::pair<Bytes, Bytes> Code(ChainMode mode, Bytes data, std::initializer_list<int> calls,
+                               bool encrypt = true) {
+    cipher->SetChaining(mode);
+    cipher->InitKey("chain test");
+    std::size_t at = 0;
+    for (int n : calls) {
+      if (encrypt) {
+        cipher->EncryptBuffer(data.data() + at, data.data() + at, n);
+      } else {
+        cipher->DecryptBuffer(data.data() + at, data.data() + at, n);
+      }
+      at += static_cast<std::size_t>(n);
+    }
+    return {data, Copy(cipher->ChainRegister())};
+  }
+
+  Bytes KeyStreamBlock() {
+    Bytes s = Copy(cipher->ChainRegister());
+    cipher->EncryptBlock(s.data());
+    return s;
+  }
+
+  Ref<TCipher_Blowfish> cipher = MakeRef<TCipher_Blowfish>();
+};
+
+TEST_F(ChainModesTest, SizeZeroChangesNothing) {
+  for (ChainMode mode : kAllModes) {
+    cipher->SetChaining(mode);
+    cipher->InitKey("pw");
+    Bytes data(8, 5);
+    cipher->EncryptBuffer(data.data(), data.data(), 0);
+    cipher->DecryptBuffer(data.data(), data.data(), -4);
+    EXPECT_EQ(data, Bytes(8, 5));
+    EXPECT_EQ(Copy(cipher->ChainRegister()), Copy(cipher->InitVector())) << int(mode);
+  }
+}
+
+TEST_F(ChainModesTest, UninitialisedCipherWritesNothing) {
+  Bytes data(16, 5), out(16, 0);
+  EXPECT_THROW(cipher->EncryptBuffer(data.data(), out.data(), 16), ECipherException);
+  EXPECT_THROW(cipher->DecryptBuffer(data.data(), out.data(), 16), ECipherException);
+  EXPECT_EQ(out, Bytes(16, 0));
+  EXPECT_EQ(Copy(cipher->ChainRegister()), Bytes(8, 0xFF));
+}
+
+// A message shorter than a block is coded with the key stream E(R).
+TEST_F(ChainModesTest, ShortCtsMessageIsXoredWithTheKeyStream) {
+  cipher->InitKey("pw");
+  const Bytes iv = Copy(cipher->InitVector());
+  const Bytes stream = KeyStreamBlock();
+  const Bytes plain = {'P', 'L', 'O', 'K'};
+  Bytes data = plain;
+  cipher->EncryptBuffer(data.data(), data.data(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(data[i], plain[i] ^ stream[i]);
+  Bytes reg = iv;
+  for (int i = 0; i < 8; ++i) reg[i] ^= stream[i];
+  EXPECT_EQ(Copy(cipher->ChainRegister()), reg);
+
+  cipher->ResetChain();
+  cipher->DecryptBuffer(data.data(), data.data(), 4);
+  EXPECT_EQ(data, plain);
+}
+
+// In CTS the register is the initial vector xor every ciphertext block.
+TEST_F(ChainModesTest, CtsRegisterAccumulatesTheCiphertext) {
+  const auto [coded, reg] = Code(chainCTS, Pattern(24), {24});
+  Bytes expected = Copy(cipher->InitVector());
+  for (std::size_t i = 0; i < 24; ++i) expected[i % 8] ^= coded[i];
+  EXPECT_EQ(reg, expected);
+  // Decryption moves the register the same way.
+  EXPECT_EQ(Code(chainCTS, coded, {24}, false).second, expected);
+}
+
+// Calls whose lengths are whole blocks (but the last) code one message; other
+// cuts change the result in the block modes but not in the byte-wise ones.
+TEST_F(ChainModesTest, SplitCallsCodeOneMessage) {
+  const Bytes data = Pattern(17);
+  for (ChainMode mode : kAllModes) {
+    const auto whole = Code(mode, data, {17});
+    EXPECT_EQ(Code(mode, data, {8, 9}), whole) << int(mode);
+    EXPECT_EQ(Code(mode, data, {0, 16, 1}), whole) << int(mode);
+    const auto odd = Code(mode, data, {5, 12});
+    const bool byteWise = mode == chainCFB || mode == chainOFB || mode == chainCFBMAC;
+    if (byteWise) {
+      EXPECT_EQ(odd, whole) << int(mode);
+    } else if (mode != chainECB) {
+      EXPECT_NE(odd.second, whole.second) << int(mode);
+    }
+  }
+}
+
+TEST_F(ChainModesTest, DecryptUndoesEncryptForEveryLength) {
+  for (ChainMode mode : {chainCTS, chainCBC, chainCFB, chainOFB, chainECB}) {
+    for (int length = 0; length <= 40; ++length) {
+      const Bytes plain = Pattern(static_cast<std::size_t>(length), length);
+      const auto [coded, reg] = Code(mode, plain, {length});
+      if (length > 0) {
+        EXPECT_NE(coded, plain) << int(mode) << " length " << length;
+      }
+      // In place...
+      const auto [back, backReg] = Code(mode, coded, {length}, false);
+      EXPECT_EQ(back, plain) << int(mode) << " length " << length;
+      // ...and into a separate buffer.
+      cipher->ResetChain();
+      Bytes out(plain.size(), 0xEE);
+      cipher->DecryptBuffer(coded.data(), out.data(), length);
+      EXPECT_EQ(out, plain) << int(mode) << " length " << length;
+    }
+  }
+}
+
+// An ECB tail is the key stream's: it comes back on decryption and does not
+// depend on what earlier calls left in the scratch block.
+TEST_F(ChainModesTest, EcbTailDependsOnlyOnTheRegister) {
+  const Bytes plain = Pattern(13);
+  const Bytes first = Code(chainECB, plain, {13}).first;
+  cipher->SetChaining(chainCFB);
+  Bytes junk = Pattern(40, 9);
+  cipher->EncryptBuffer(junk.data(), junk.data(), 40);  // leaves other bytes in the scratch block
+  cipher->SetChaining(chainECB);
+  cipher->ResetChain();
+  Bytes again = plain;
+  cipher->EncryptBuffer(again.data(), again.data(), 13);
+  EXPECT_EQ(again, first);
+}
+
+TEST_F(ChainModesTest, MacModesWriteNothingAndDecryptAsEncrypt) {
+  for (ChainMode mode : {chainCTSMAC, chainCBCMAC, chainCFBMAC}) {
+    const Bytes data = Pattern(21);
+    Bytes out(21, 0xEE);
+    cipher->SetChaining(mode);
+    cipher->InitKey("mac");
+    cipher->EncryptBuffer(data.data(), out.data(), 21);
+    const Bytes value = Copy(cipher->ChainRegister());
+    EXPECT_NE(value, Copy(cipher->InitVector()));
+    cipher->ResetChain();
+    EXPECT_EQ(Copy(cipher->ScratchBlock()), value);  // where the value stands after a reset
+    cipher->DecryptBuffer(data.data(), out.data(), 21);
+    EXPECT_EQ(Copy(cipher->ChainRegister()), value) << int(mode);
+    EXPECT_EQ(out, Bytes(21, 0xEE));
+    EXPECT_EQ(cipher->DecryptText("some text"), "");
+  }
+}
+
+// The tail's own bytes do not enter the value of the block MAC modes.
+TEST_F(ChainModesTest, BlockMacIgnoresTheTailBytes) {
+  for (ChainMode mode : {chainCTSMAC, chainCBCMAC}) {
+    EXPECT_EQ(Code(mode, Pattern(5, 1), {5}).second, Code(mode, Pattern(5, 2), {5}).second);
+    EXPECT_NE(Code(mode, Pattern(13, 1), {13}).second, Code(mode, Pattern(13, 2), {13}).second);
+  }
+  EXPECT_NE(Code(chainCFBMAC, Pattern(5, 1), {5}).second,
+            Code(chainCFBMAC, Pattern(5, 2), {5}).second);
+}
+
+TEST_F(ChainModesTest, DecryptTextGivesTheSameLength) {
+  cipher->InitKey("pw");
+  Bytes data = testing::AsBytes("a text of 21 letters.");
+  cipher->EncryptBuffer(data.data(), data.data(), 21);
+  cipher->ResetChain();
+  EXPECT_EQ(cipher->DecryptText(std::string(data.begin(), data.end())), "a text of 21 letters.");
+}
+
+class CryptStreamTest : public ChainModesTest {
+ protected:
+  static void Record(void* context, TProtection*, std::int32_t current, std::int32_t total) {
+    static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(current, total);
+  }
+  void SetUp() override { ProgressHandler = {&Record, &progress}; }
+  void TearDown() override { ProgressHandler = {}; }
+
+  static TMemoryStream StreamOf(const Bytes& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    return stream;
+  }
+  static Bytes BytesOf(TMemoryStream& stream) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(stream.Memory()),
+                 reinterpret_cast<const std::uint8_t*>(stream.Memory()) + stream.Size());
+  }
+
+  std::vector<std::pair<int, int>> progress;
+};
+
+TEST_F(CryptStreamTest, EqualsOneBufferCallWithProgressPerPiece) {
+  const Bytes plain = Pattern(10000);
+  for (ChainMode mode : kAllModes) {
+    const auto [expected, expectedReg] = Code(mode, plain, {10000});
+    cipher->InitKey("chain test");
+    TMemoryStream source = StreamOf(plain), dest;
+    progress.clear();
+    cipher->CryptStream(&source, &dest, 10000, true);
+    EXPECT_EQ(Copy(cipher->ChainRegister()), expectedReg) << int(mode);
+    if (IsMacMode(mode)) {
+      EXPECT_EQ(dest.Size(), 0) << int(mode);
+    } else {
+      EXPECT_EQ(BytesOf(dest), expected) << int(mode);
+    }
+    const std::vector<std::pair<int, int>> steps = {
+        {0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}};
+    EXPECT_EQ(progress, steps) << int(mode);
+  }
+}
+
+TEST_F(CryptStreamTest, CodesInPlaceAndBack) {
+  const Bytes plain = Pattern(9000);
+  cipher->InitKey("pw");
+  TMemoryStream stream = StreamOf(plain);
+  cipher->CryptStream(&stream, nullptr, -1, true);
+  EXPECT_NE(BytesOf(stream), plain);
+  EXPECT_EQ(stream.Size(), 9000);
+  cipher->ResetChain();
+  stream.SetPosition(0);
+  cipher->DecryptStream(&stream, &stream, 9000);
+  EXPECT_EQ(BytesOf(stream), plain);
+}
+
+// A short source ends the coding early, without error.
+TEST_F(CryptStreamTest, ShortSourceEndsEarly) {
+  cipher->InitKey("pw");
+  TMemoryStream source = StreamOf(Pattern(100)), dest;
+  cipher->CryptStream(&source, &dest, 5000, true);
+  EXPECT_EQ(dest.Size(), 100);
+  EXPECT_EQ(progress.back(), std::make_pair(0, 0));
+  cipher->CryptStream(nullptr, &dest, 10, true);  // no source: nothing at all
+  EXPECT_EQ(dest.Size(), 100);
+}
+
+TEST_F(CryptStreamTest, FailureStillEndsTheProgress) {
+  TMemoryStream source = StreamOf(Pattern(100)), dest;
+  EXPECT_THROW(cipher->CryptStream(&source, &dest, 100, true), ECipherException);
+  EXPECT_EQ(progress.back(), std::make_pair(0, 0));
+  EXPECT_EQ(dest.Size(), 0);
+}
+
+// One generic pass in actEncode or actDecode codes one message from the
+// initial vector and returns the register there; actCalc keeps it running.
+TEST(CipherHooks, PassesCodeOneMessageEach) {
+  auto cipher = MakeRef<TCipher_Blowfish>("pw");
+  const Bytes plain = Pattern(30);
+  Bytes data = plain;
+  cipher->ProcessBuffer(data.data(), 30, actEncode);
+  EXPECT_EQ(Copy(cipher->ChainRegister()), Copy(cipher->InitVector()));
+  Bytes direct = plain;
+  cipher->EncryptBuffer(direct.data(), direct.data(), 30);
+  EXPECT_EQ(data, direct);
+  cipher->ResetChain();
+  cipher->ProcessBuffer(data.data(), 30, actDecode);
+  EXPECT_EQ(data, plain);
+
+  cipher->SetChaining(chainCBCMAC);
+  cipher->ProcessBuffer(data.data(), 16, actCalc);
+  const Bytes afterOne = Copy(cipher->ChainRegister());
+  cipher->ProcessBuffer(data.data(), 16, actCalc);
+  EXPECT_NE(Copy(cipher->ChainRegister()), afterOne);
+}
+
+TEST(CipherHooks, UninitialisedCipherRefusesEveryPass) {
+  auto cipher = MakeRef<TCipher_Blowfish>();
+  for (ProtectionAction action : {actEncode, actDecode, actScramble, actCalc, actWipe}) {
+    try {
+      cipher->BeginCoding(action);
+      FAIL() << "pass " << int(action) << " began";
+    } catch (const ECipherException& e) {
+      EXPECT_EQ(e.FailureCode, 3);
+    }
+  }
+}
+
+// Coding passes the data to the chained object first; decoding does the
+// cipher's own work first, so decoding undoes a chain in reverse order.
+TEST(CipherHooks, ChainOrderAndAllowedActions) {
+  auto recorder = MakeRef<TRecorder>(0x5A);
+  auto cipher = MakeRef<TCipher_Blowfish>("pw", recorder.get());
+  const Bytes plain = Pattern(16);
+  Bytes data = plain;
+  cipher->ProcessBuffer(data.data(), 16, actEncode);
+  EXPECT_EQ(recorder->seen.back(), plain);
+  const Bytes coded = data;
+  cipher->ProcessBuffer(data.data(), 16, actDecode);
+  EXPECT_EQ(data, plain);
+  Bytes xored = plain;
+  for (auto& b : xored) b ^= 0x5A;
+  EXPECT_EQ(recorder->seen.back(), xored);  // the cipher had already decrypted
+
+  cipher->SetAllowedActions(kAllActions & ~ActionBit(actEncode));
+  cipher->ProcessBuffer(data.data(), 16, actEncode);
+  EXPECT_EQ(data, xored);  // only the chained object coded
+}
+
+// A wipe pass starts and ends from unpredictable register values.
+TEST(CipherHooks, WipeRandomisesTheRegister) {
+  auto cipher = MakeRef<TCipher_Blowfish>("pw");
+  Bytes first(24, 0), second(24, 0);
+  cipher->ProcessBuffer(first.data(), 24, actWipe);
+  EXPECT_NE(Copy(cipher->ChainRegister()), Copy(cipher->InitVector()));
+  cipher->ProcessBuffer(second.data(), 24, actWipe);
+  EXPECT_NE(first, second);
+}
+
+}  // namespace
+}  // namespace ssaver
