@@ -1,0 +1,259 @@
+// ssaver-codec as a user runs it, checked against the system's own coders.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string CodecPath() {
+  if (const char* dir = std::getenv("SSAVER_BIN_DIR")) {
+    const fs::path path = fs::path(dir) / "ssaver-codec";
+    if (fs::exists(path)) return path;
+  }
+  return SSAVER_CODEC_PATH;
+}
+
+class CodecTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ssaver-codec-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs program (found on PATH unless it holds a slash) with input on
+  // standard input; no shell is involved.
+  Result Run(const std::string& program, std::vector<std::string> args,
+             const std::string& input = {}) {
+    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  Result Codec(std::vector<std::string> args, const std::string& input = {}) {
+    return Run(CodecPath(), std::move(args), input);
+  }
+
+  // Standard output of a reference coder, which must succeed.
+  std::string Reference(const std::string& program, std::vector<std::string> args,
+                        const std::string& input) {
+    const Result result = Run(program, std::move(args), input);
+    EXPECT_EQ(result.status, 0) << program << ": " << result.err;
+    return result.out;
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // Random inputs around the group and line boundaries.
+  static std::vector<std::string> RandomInputs() {
+    std::mt19937 random(20240601);
+    std::vector<std::string> inputs;
+    // Every remainder modulo 3, one and two UU lines, several stream blocks.
+    for (std::size_t length : {0, 1, 2, 45, 46, 91, 4097, 65537}) {
+      std::string data(length, '\0');
+      for (char& c : data) c = static_cast<char>(random());
+      inputs.push_back(std::move(data));
+    }
+    return inputs;
+  }
+
+  fs::path dir_;
+};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The line bodies of uuencode's output: no header, no end lines, no line breaks.
+std::string UuencodeBodies(const std::string& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(output.substr(start, end - start));
+  }
+  // "begin ...", the body lines, "`" and "end".
+  EXPECT_GE(lines.size(), 3u);
+  std::string bodies;
+  for (std::size_t i = 1; i + 2 < lines.size(); ++i) bodies += lines[i];
+  return bodies;
+}
+
+TEST_F(CodecTool, AgreesWithBase64) {
+  for (const std::string& data : RandomInputs()) {
+    SCOPED_TRACE(data.size());
+    const std::string expected = Reference("base64", {"-w0"}, data);
+    const Result encoded = Codec({"convert", "--from", "1", "--to", "4196"}, data);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out, expected);
+    // Decoding takes base64's wrapped lines as they are.
+    const Result decoded =
+        Codec({"convert", "--from", "4196", "--to", "1"}, Reference("base64", {}, data));
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, data);
+  }
+}
+
+TEST_F(CodecTool, AgreesWithBasencBase16) {
+  for (const std::string& data : RandomInputs()) {
+    SCOPED_TRACE(data.size());
+    const std::string expected = Reference("basenc", {"--base16", "-w0"}, data);
+    EXPECT_EQ(Codec({"convert", "--from", "1", "--to", "16"}, data).out, expected);
+    EXPECT_EQ(Codec({"convert", "--from", "1", "--to", "1016"}, data).out, Lower(expected));
+    EXPECT_EQ(Codec({"convert", "--from", "16", "--to", "1"}, expected).out, data);
+  }
+}
+
+TEST_F(CodecTool, AgreesWithUuencodeLineBodies) {
+  for (const std::string& data : RandomInputs()) {
+    SCOPED_TRACE(data.size());
+    const std::string bodies = UuencodeBodies(Reference("uuencode", {"data"}, data));
+    EXPECT_EQ(Codec({"convert", "--from", "1", "--to", "21845"}, data).out, bodies);
+    EXPECT_EQ(Codec({"convert", "--from", "21845", "--to", "1"}, bodies).out, data);
+  }
+}
+
+TEST_F(CodecTool, ConvertsBetweenAnyTwoFormats) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, output;
+  };
+  const std::vector<Case> cases = {
+      {{"--from", "-1", "--to", "16"}, "QUJD", "414243"},
+      {{"--from=4196", "--to=1016"}, "QUJD\r\n", "414243"},
+      {{"--to", "22616", "--from", "21845"}, "#0V%T", "1Eq3o"},
+      {{"--from", "16", "--to", "0"}, "41", ""},
+      {{"--from", "1", "--to", "1"}, std::string("a\0\nb", 4), std::string("a\0\nb", 4)},
+      {{"--from", "2", "--to", "1"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "convert");
+    const Result result = Codec(args, c.input);
+    EXPECT_EQ(result.status, 0) << c.input << ": " << result.err;
+    EXPECT_EQ(result.out, c.output) << c.input;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(CodecTool, FailuresAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string firstLine;  // of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"convert", "--from", "2", "--to", "1"},
+       "abc",
+       1,
+       "ssaver-codec: String Format \"2\" not exists."},
+      {{"convert", "--from", "16", "--to", "1"},
+       "0G",
+       1,
+       "ssaver-codec: Input is not an valid Hexadecimal Format."},
+      {{"convert", "--from", "21845", "--to", "1"},
+       "#0V%T\n",
+       1,
+       "ssaver-codec: Input is not an valid UU Coding Format."},
+      {{}, "", 2, "ssaver-codec: missing command"},
+      {{"frobnicate"}, "", 2, "ssaver-codec: unknown command 'frobnicate'"},
+      {{"--verbose"}, "", 2, "ssaver-codec: unknown option '--verbose'"},
+      {{"convert", "--to", "1"}, "", 2, "ssaver-codec: missing option '--from'"},
+      {{"convert", "--from", "1"}, "", 2, "ssaver-codec: missing option '--to'"},
+      {{"convert", "--from", "x1", "--to", "1"},
+       "",
+       2,
+       "ssaver-codec: invalid number 'x1' for '--from'"},
+      {{"convert", "--from", "99999999999", "--to", "1"},
+       "",
+       2,
+       "ssaver-codec: invalid number '99999999999' for '--from'"},
+      {{"convert", "--to", "1", "--from"}, "", 2, "ssaver-codec: option '--from' needs a value"},
+      {{"convert", "--from", "1", "--from", "1", "--to", "1"},
+       "",
+       2,
+       "ssaver-codec: option '--from' given more than once"},
+      {{"convert", "--from", "1", "--to", "1", "file"},
+       "",
+       2,
+       "ssaver-codec: convert reads standard input and takes no file names"},
+      {{"convert", "--mode", "cbc"}, "", 2, "ssaver-codec: unknown option '--mode'"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Codec(c.args, c.input);
+    const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+    EXPECT_EQ(result.status, c.status) << firstLine;
+    EXPECT_EQ(firstLine, c.firstLine);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(CodecTool, Help) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+    const Result result = Codec(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Usage: ssaver-codec COMMAND"), std::string::npos);
+    EXPECT_NE(result.out.find("convert"), std::string::npos);
+    EXPECT_NE(result.out.find("22616"), std::string::npos);
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"convert", "--help"},
+                                               {"convert", "--from", "1", "-h"},
+                                               {"help", "convert"}}) {
+    const Result result = Codec(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Usage: ssaver-codec convert --from N --to M"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+}  // namespace

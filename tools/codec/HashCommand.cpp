@@ -1,0 +1,195 @@
+// ssaver-codec hash: the MD4 digest of files or of standard input, optionally
+// keyed by a MAC password.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cipher/HashMD4.h"
+#include "cipher/MAC.h"
+#include "platform/Format.h"
+#include "platform/Streams.h"
+#include "protection/Progress.h"
+#include "protection/StringFormats.h"
+#include "tools/codec/CodecCommand.h"
+#include "tools/common/ToolSupport.h"
+
+namespace ssaver::tools {
+
+namespace {
+
+constexpr CodecOption kOptions[] = {{"format", true}, {"mac-password-file", true}};
+constexpr std::int32_t kDefaultFormat = 1016;
+constexpr std::int32_t kRawFormat = 1;
+constexpr std::int64_t kReadPiece = 1 << 20;
+
+// A progress bar for whichever pass is running, fed by the framework's reports.
+struct PassProgress {
+  std::string label;
+  std::optional<ProgressBar> bar;
+
+  static void Report(void* context, TProtection*, std::int32_t current, std::int32_t total) {
+    auto* self = static_cast<PassProgress*>(context);
+    if (current == 0 && total == 0) {
+      self->bar.reset();
+      return;
+    }
+    if (!self->bar) self->bar.emplace(self->label, total);
+    self->bar->Update(current);
+  }
+};
+
+// Pipes, terminals and the like answer size 0: their bytes are read up front.
+void ReadToEnd(TStream& source, TMemoryStream& target) {
+  for (;;) {
+    const std::int64_t at = target.Size();
+    target.SetSize(at + kReadPiece);
+    target.SetPosition(at);
+    const std::int64_t n = source.Read(target.Memory() + at, kReadPiece);
+    target.SetSize(at + (n > 0 ? n : 0));
+    if (n <= 0) break;
+  }
+  target.SetPosition(0);
+}
+
+// One pass of actCalc over the whole stream; the digest is left in the hash.
+void HashStream(THash_MD4& hash, TStream& stream, const std::string& label) {
+  const std::int64_t size = stream.Size();
+  PassProgress progress{label, {}};
+  ProgressHandler = {&PassProgress::Report, &progress};
+  try {
+    hash.ProcessStream(&stream, nullptr, -1, actCalc);
+  } catch (...) {
+    ProgressHandler = {};
+    throw;
+  }
+  ProgressHandler = {};
+  // A file that shrank under us must not pass for a digest of the whole.
+  if (hash.ByteCount() != static_cast<std::uint64_t>(size)) throw EReadError();
+}
+
+void HashFile(THash_MD4& hash, const std::string& path) {
+  TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
+  if (file.Size() > 0) {
+    HashStream(hash, file, path);
+    return;
+  }
+  TMemoryStream bytes;
+  ReadToEnd(file, bytes);
+  HashStream(hash, bytes, path);
+}
+
+void HashStandardInput(THash_MD4& hash) {
+  TMemoryStream bytes;
+  {
+    const std::string input = ReadAllStdin();
+    bytes.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
+  }
+  bytes.SetPosition(0);
+  HashStream(hash, bytes, "standard input");
+}
+
+// A name that would break its line is escaped, and the line marked with a
+// leading backslash, as the usual checksum tools do.
+std::string DigestLine(const std::string& digest, const std::string& name) {
+  std::string escaped;
+  bool marked = false;
+  for (char c : name) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        marked = true;
+        break;
+      case '\n':
+        escaped += "\\n";
+        marked = true;
+        break;
+      case '\r':
+        escaped += "\\r";
+        marked = true;
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return (marked ? "\\" : "") + digest + "  " + escaped + "\n";
+}
+
+int RunHash(const CodecArguments& arguments) {
+  const std::int32_t format =
+      arguments.Has("format") ? arguments.RequiredInt32("format") : kDefaultFormat;
+  if (format == 0) throw UsageError("format 0 renders no digest");
+  if (FindStringFormat(format) == nullptr) {
+    throw UsageError(FormatText(kStringFormatNotExists, format));
+  }
+  const std::vector<std::string>& files = arguments.Operands();
+  if (format == kRawFormat && files.size() > 1) {
+    throw UsageError("format 1 writes the raw digest of exactly one input");
+  }
+
+  Ref<THash_MD4> hash;
+  if (arguments.Has("mac-password-file")) {
+    const SecretString password = ReadPasswordFile(arguments.Required("mac-password-file"));
+    // A MAC with an empty password would be plain MD4 under another name.
+    if (password.empty()) throw Exception("The MAC password is empty");
+    hash = MakeRef<THash_MD4>(new TMAC(password.str()));
+  } else {
+    hash = MakeRef<THash_MD4>();
+  }
+  auto render = [&] {
+    return ConvertToFormat(hash->DigestData(), THash_MD4::kDigestLength, format);
+  };
+
+  if (files.empty()) {
+    HashStandardInput(*hash);
+    const std::string digest = render();
+    const std::string line = format == kRawFormat ? digest : digest + "\n";
+    WriteAllStdout(line.data(), line.size());
+    return kExitOk;
+  }
+  int status = kExitOk;
+  for (const std::string& file : files) {
+    try {
+      HashFile(*hash, file);
+    } catch (const Exception& e) {
+      // The other files are still hashed; the status tells of the failure.
+      std::fprintf(stderr, "ssaver-codec: %s\n", e.Message().c_str());
+      status = kExitFailure;
+      continue;
+    }
+    const std::string line = format == kRawFormat ? render() : DigestLine(render(), file);
+    WriteAllStdout(line.data(), line.size());
+  }
+  return status;
+}
+
+const CodecCommand kHashCommand{
+    "hash",
+    "MD4 digest of files or of standard input",
+    "Usage: ssaver-codec hash [--format N] [--mac-password-file PWFILE] [FILE...]\n"
+    "\n"
+    "Prints the MD4 digest of each FILE as 'DIGEST  FILE', one line each, or\n"
+    "of standard input as 'DIGEST' when no file is named. A file that cannot\n"
+    "be read is reported on standard error; the others are still hashed and\n"
+    "the exit status is 1. A name holding a backslash or a line break is\n"
+    "escaped and its line starts with a backslash.\n"
+    "\n"
+    "  --format N   string format of the digest (default 1016, lower-case\n"
+    "               hexadecimal). Format 1 writes the 16 raw digest bytes with\n"
+    "               no newline and takes exactly one input; 0 is refused.\n"
+    "  --mac-password-file PWFILE\n"
+    "               key the digest with the password in PWFILE (its bytes with\n"
+    "               one trailing line break removed): the digest of the password\n"
+    "               is mixed into MD4's starting state. An empty password is\n"
+    "               refused.\n"
+    "\n"
+    "Large inputs show a progress bar on standard error when it is a terminal.\n"
+    "\n",
+    kOptions,
+    RunHash,
+};
+
+const CodecCommandRegistration kRegistration{kHashCommand};
+
+}  // namespace
+
+}  // namespace ssaver::tools
