@@ -1,0 +1,36 @@
+#include "tools/pack/NameEscaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ssaver::tools {
+namespace {
+
+TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"a.jpg", "a.jpg"},
+      {"", ""},
+      {"two words.jpg", "two words.jpg"},
+      {"\xC3\xA9t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.jpg"},  // été
+      {"\xF0\x9F\x8C\x85.jpg", "\xF0\x9F\x8C\x85.jpg"},    // four-byte sequence
+      {"line\nbreak", "line\\x0Abreak"},
+      {"cr\r", "cr\\x0D"},
+      {"\x1B[2J", "\\x1B[2J"},  // terminal command
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"del\x7F", "del\\x7F"},
+      {"c1\xC2\x9B", "c1\\xC2\\x9B"},              // CSI as UTF-8
+      {"latin1 \xE9t\xE9", "latin1 \\xE9t\\xE9"},  // not UTF-8
+      {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
+      {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
+      {"cut \xE2\x82", "cut \\xE2\\x82"},
+      {"back\\slash", "back\\\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeName(c.name), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace ssaver::tools

@@ -1,0 +1,15 @@
+// Entry names are arbitrary bytes; shown on a terminal they must not break
+// a line or drive it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ssaver::tools {
+
+// name with every byte that is not part of printable UTF-8 written as \xHH:
+// C0 and C1 control characters, DEL and bytes of invalid UTF-8. A backslash
+// becomes "\\" so the escaped form reads back unambiguously.
+std::string EscapeName(std::string_view name);
+
+}  // namespace ssaver::tools
