@@ -10,6 +10,7 @@
 
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
+#include "platform/System.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
 namespace ssaver {
@@ -227,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+TEST(Reader, DefaultsToTheRunningExecutable) {
+  TExtractFromEXE reader;
+  EXPECT_THROW(reader.LoadCatalogue(), EPLInvalidEXESignature);
+  EXPECT_EQ(reader.ExeFileName, RunningExecutablePath());
+  EXPECT_FALSE(reader.ExeFileName.empty());
+}
 
 TEST_F(ReaderTest, FileThatCannotBeOpenedNamesItsPath) {
   reader.ExeFileName = (folder.Path() / "missing").string();
