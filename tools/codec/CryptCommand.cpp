@@ -21,17 +21,16 @@ struct ModeName {
   ChainMode mode;
 };
 constexpr ModeName kModes[] = {
-    {"cts", chainCTS},       {"cbc", chainCBC},       {"cfb", chainCFB},
-    {"ofb", chainOFB},       {"ecb", chainECB},       {"ctsmac", chainCTSMAC},
-    {"cbcmac", chainCBCMAC}, {"cfbmac", chainCFBMAC},
+    {"cts", chainCTS}, {"cbc", chainCBC},       {"cfb", chainCFB},       {"ofb", chainOFB},
+    {"ecb", chainECB}, {"ctsmac", chainCTSMAC}, {"cbcmac", chainCBCMAC}, {"cfbmac", chainCFBMAC},
 };
 
 ChainMode ParseMode(const std::string& text) {
   for (const ModeName& mode : kModes) {
     if (text == mode.name) return mode.mode;
   }
-  throw UsageError(FormatText("unknown mode '%s' (cts, cbc, cfb, ofb, ecb, ctsmac, cbcmac or cfbmac)",
-                              text.c_str()));
+  throw UsageError(FormatText(
+      "unknown mode '%s' (cts, cbc, cfb, ofb, ecb, ctsmac, cbcmac or cfbmac)", text.c_str()));
 }
 
 int HexDigit(char c) {
@@ -102,42 +101,52 @@ int RunCrypt(const CodecArguments& arguments, bool encrypt) {
   return kExitOk;
 }
 
-int RunEncrypt(const CodecArguments& arguments) { return RunCrypt(arguments, true); }
-int RunDecrypt(const CodecArguments& arguments) { return RunCrypt(arguments, false); }
+int RunEncrypt(const CodecArguments& arguments) {
+  return RunCrypt(arguments, true);
+}
+int RunDecrypt(const CodecArguments& arguments) {
+  return RunCrypt(arguments, false);
+}
 
-#define SSAVER_CRYPT_HELP(VERB, DOES)                                                          \
-  "Usage: ssaver-codec " VERB                                                                   \
-  " --mode MODE --password-file PWFILE [--iv HEX]\n"                                            \
-  "\n"                                                                                          \
-  "Reads all of standard input and " DOES                                                       \
-  " it as one message with Blowfish, keyed\n"                                                   \
-  "with the MD4 digest of the password in PWFILE (its bytes with one trailing\n"                \
-  "line break removed; any bytes, an empty password included).\n"                              \
-  "\n"                                                                                          \
-  "  --mode MODE  cts, cbc, cfb, ofb or ecb: writes the coded bytes to standard\n"              \
-  "               output, as many as were read. ctsmac, cbcmac or cfbmac: writes\n"             \
-  "               no data but the final chaining value (8 bytes) in lower-case\n"               \
-  "               hexadecimal and a newline; in ctsmac and cbcmac the last bytes\n"             \
-  "               of an input whose length is not a multiple of 8 do not enter\n"               \
-  "               the value (a warning says so).\n"                                             \
-  "  --iv HEX     the initial vector, 8 bytes as 16 hexadecimal digits. Without\n"              \
-  "               it the vector is derived from the password alone, so the same\n"              \
-  "               password without --iv always gives the same key stream: equal\n"              \
-  "               messages give equal output. Give a fresh vector per message\n"                \
-  "               where that matters.\n"                                                        \
-  "\n"                                                                                          \
-  "A final partial block is coded with the key stream, so the output is exactly\n"              \
-  "as long as the input; decrypt with the same mode, password and vector.\n"                    \
+#define SSAVER_CRYPT_HELP(VERB, DOES)                                               \
+  "Usage: ssaver-codec " VERB                                                       \
+  " --mode MODE --password-file PWFILE [--iv HEX]\n"                                \
+  "\n"                                                                              \
+  "Reads all of standard input and " DOES                                           \
+  " it as one message with Blowfish, keyed\n"                                       \
+  "with the MD4 digest of the password in PWFILE (its bytes with one trailing\n"    \
+  "line break removed; any bytes, an empty password included).\n"                   \
+  "\n"                                                                              \
+  "  --mode MODE  cts, cbc, cfb, ofb or ecb: writes the coded bytes to standard\n"  \
+  "               output, as many as were read. ctsmac, cbcmac or cfbmac: writes\n" \
+  "               no data but the final chaining value (8 bytes) in lower-case\n"   \
+  "               hexadecimal and a newline; in ctsmac and cbcmac the last bytes\n" \
+  "               of an input whose length is not a multiple of 8 do not enter\n"   \
+  "               the value (a warning says so).\n"                                 \
+  "  --iv HEX     the initial vector, 8 bytes as 16 hexadecimal digits. Without\n"  \
+  "               it the vector is derived from the password alone, so the same\n"  \
+  "               password without --iv always gives the same key stream: equal\n"  \
+  "               messages give equal output. Give a fresh vector per message\n"    \
+  "               where that matters.\n"                                            \
+  "\n"                                                                              \
+  "A final partial block is coded with the key stream, so the output is exactly\n"  \
+  "as long as the input; decrypt with the same mode, password and vector.\n"        \
   "\n"
 
 const CodecCommand kEncryptCommand{
-    "encrypt", "encrypt standard input with Blowfish",
-    SSAVER_CRYPT_HELP("encrypt", "encrypts"), kOptions, RunEncrypt,
+    "encrypt",
+    "encrypt standard input with Blowfish",
+    SSAVER_CRYPT_HELP("encrypt", "encrypts"),
+    kOptions,
+    RunEncrypt,
 };
 
 const CodecCommand kDecryptCommand{
-    "decrypt", "decrypt standard input with Blowfish",
-    SSAVER_CRYPT_HELP("decrypt", "decrypts"), kOptions, RunDecrypt,
+    "decrypt",
+    "decrypt standard input with Blowfish",
+    SSAVER_CRYPT_HELP("decrypt", "decrypts"),
+    kOptions,
+    RunDecrypt,
 };
 
 #undef SSAVER_CRYPT_HELP

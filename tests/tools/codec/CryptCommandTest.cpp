@@ -74,10 +74,11 @@ TEST_F(CryptCommand, VectorReplacesTheDerivedOne) {
 
 TEST_F(CryptCommand, MacModesPrintTheValueOnly) {
   const std::string input(21, 'm');
-  for (const Mode mode : {Mode{"ctsmac", chainCTSMAC}, Mode{"cbcmac", chainCBCMAC},
-                          Mode{"cfbmac", chainCFBMAC}}) {
+  for (const Mode mode :
+       {Mode{"ctsmac", chainCTSMAC}, Mode{"cbcmac", chainCBCMAC}, Mode{"cfbmac", chainCFBMAC}}) {
     for (const char* verb : {"encrypt", "decrypt"}) {
-      const CodecResult result = Codec({verb, "--mode", mode.name, "--password-file", password}, input);
+      const CodecResult result =
+          Codec({verb, "--mode", mode.name, "--password-file", password}, input);
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(result.out, Expected(mode.mode, "TMarlowGap", input)) << mode.name;
       // 21 is no multiple of 8: its last 5 bytes do not enter a block MAC.
@@ -93,7 +94,8 @@ TEST_F(CryptCommand, MacModesPrintTheValueOnly) {
 
 TEST_F(CryptCommand, AnyPasswordBytesKeyTheCipher) {
   const std::string input = "some bytes";
-  const CodecResult empty = Codec({"encrypt", "--mode", "cts", "--password-file", File("e", "")}, input);
+  const CodecResult empty =
+      Codec({"encrypt", "--mode", "cts", "--password-file", File("e", "")}, input);
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out, Expected(chainCTS, "", input));
   const CodecResult crlf =

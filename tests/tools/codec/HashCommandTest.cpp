@@ -84,9 +84,8 @@ TEST_F(HashCommand, StandardInputInEachFormat) {
 TEST_F(HashCommand, WrongCommandLinesAreUsageErrors) {
   const std::string a = File("a", "1"), b = File("b", "2");
   const std::vector<std::vector<std::string>> cases = {
-      {"hash", "--format", "0"},       {"hash", "--format", "1", a, b},
-      {"hash", "--format", "12"},      {"hash", "--format", "x"},
-      {"hash", "--mac-password-file"}, {"hash", "--unknown"},
+      {"hash", "--format", "0"}, {"hash", "--format", "1", a, b}, {"hash", "--format", "12"},
+      {"hash", "--format", "x"}, {"hash", "--mac-password-file"}, {"hash", "--unknown"},
   };
   for (const auto& args : cases) {
     const CodecResult result = Codec(args);
@@ -121,8 +120,8 @@ TEST_F(HashCommand, NameThatWouldBreakTheLineIsEscaped) {
   const std::string path = File("two\nlines\\", "abc");
   const CodecResult result = Codec({"hash", path});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "\\a448017aaf21d8525fc10ae87aa6729d  " + (dir / "two\\nlines\\\\").string() +
-                            "\n");
+  EXPECT_EQ(result.out,
+            "\\a448017aaf21d8525fc10ae87aa6729d  " + (dir / "two\\nlines\\\\").string() + "\n");
 }
 
 TEST_F(HashCommand, MacPasswordKeysTheDigest) {

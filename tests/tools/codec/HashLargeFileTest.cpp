@@ -33,7 +33,8 @@ TEST_F(HashLargeFile, MatchesAnIndependentMD4PastHalfAGibibyte) {
   unsigned char digest[MD4_DIGEST_LENGTH];
   MD4_Final(digest, &context);
   std::string expected;
-  for (unsigned char b : digest) expected += "0123456789abcdef"[b >> 4], expected += "0123456789abcdef"[b & 15];
+  for (unsigned char b : digest)
+    expected += "0123456789abcdef"[b >> 4], expected += "0123456789abcdef"[b & 15];
 
   const CodecResult result = Codec({"hash", path.string()});
   EXPECT_EQ(result.status, 0) << result.err;
