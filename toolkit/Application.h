@@ -1,0 +1,100 @@
+// TApplication: the process's one application object. It holds the command
+// line, creates the main form, runs the message loop until the main form
+// closes, and reports exceptions that leave an event handler.
+//
+// Default exception reporting: an EAbort is not reported; any other exception
+// is shown in a modal error box with an OK button, titled with Title(), and
+// written as one line "Title: message" to standard error so that a screen
+// saver started by a session leaves a trace in its log. Then the program goes
+// on where it was. Only one box is open at a time: the loop waits for it.
+//
+// SIGTERM and SIGINT end the process at once, in every state, a box included.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "toolkit/Form.h"
+
+namespace ssaver {
+
+// The silent exception: it unwinds a handler and is reported nowhere.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+// The text a report shows: the message with "." appended when it is not empty
+// and its last byte sorts after "." (bytes compare unsigned).
+std::string ReportText(const std::string& message);
+
+// The default application title for an executable path: its file name
+// without folders, cut at the first ".", every byte after the first in ASCII
+// lower case (SLIDES.SCR gives Slides).
+std::string ApplicationTitleFromPath(const std::string& path);
+
+class TSdlWindow;
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Records the command line and sets up the process for the loop.
+  void Initialize(int argc, const char* const* argv);
+  // The arguments after the program's own path.
+  const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
+
+  // The title of reports: set by SetTitle, else from the executable's name.
+  std::string Title() const;
+  void SetTitle(std::string title) { title_ = std::move(title); }
+
+  // Creates the main form from its description, points reference at it and
+  // raises its create event; what the event throws is reported, and the form
+  // is kept all the same.
+  template <class TFormClass>
+  void CreateForm(TFormClass*& reference) {
+    auto form = std::make_unique<TFormClass>();
+    reference = form.get();
+    AdoptMainForm(std::move(form), [&reference] { reference = nullptr; });
+  }
+  TForm* MainForm() const noexcept { return mainForm_.get(); }
+
+  // Shows the main form covering the screen and runs the message loop until
+  // it closes; then raises its destroy event and frees it.
+  void Run();
+  // 0, or 1 when the loop could not run (no display).
+  int ExitCode() const noexcept { return exitCode_; }
+
+  // The default exception reporting.
+  void HandleException(const std::exception& error);
+
+  // Where reports are shown; by default the error box. Tests put a recorder here.
+  using TErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+  void SetErrorBox(TErrorBox box) { errorBox_ = std::move(box); }
+
+ private:
+  void AdoptMainForm(std::unique_ptr<TForm> form, std::function<void()> forget);
+  void RunLoop(TSdlWindow& window);
+  template <class Action>
+  void Guarded(Action&& action);
+  void DestroyMainForm();
+
+  std::vector<std::string> arguments_;
+  std::string programName_;
+  std::string title_;
+  std::unique_ptr<TForm> mainForm_;
+  std::function<void()> forgetMainForm_;
+  TSdlWindow* window_ = nullptr;
+  TErrorBox errorBox_;
+  int exitCode_ = 0;
+};
+
+extern TApplication Application;
+
+}  // namespace ssaver

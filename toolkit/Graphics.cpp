@@ -1,0 +1,44 @@
+#include "toolkit/Graphics.h"
+
+#include <algorithm>
+
+namespace ssaver {
+
+TVisiblePart VisiblePart(std::int32_t X, std::int32_t Y, std::int32_t pictureWidth,
+                         std::int32_t pictureHeight, std::int32_t surfaceWidth,
+                         std::int32_t surfaceHeight) {
+  // 64-bit, so a picture placed near the edge of the int range cannot overflow.
+  const auto axis = [](std::int64_t at, std::int64_t length, std::int64_t surface,
+                       std::int32_t& source, std::int32_t& dest, std::int32_t& extent) {
+    const std::int64_t first = std::max<std::int64_t>(at, 0);
+    const std::int64_t last = std::min<std::int64_t>(at + length, surface);
+    if (length <= 0 || last <= first) {
+      source = dest = extent = 0;
+      return;
+    }
+    source = static_cast<std::int32_t>(first - at);
+    dest = static_cast<std::int32_t>(first);
+    extent = static_cast<std::int32_t>(last - first);
+  };
+  TVisiblePart part;
+  axis(X, pictureWidth, surfaceWidth, part.SourceX, part.DestX, part.Width);
+  axis(Y, pictureHeight, surfaceHeight, part.SourceY, part.DestY, part.Height);
+  if (part.Empty()) return TVisiblePart{};
+  return part;
+}
+
+void TCanvas::Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
+  if (graphic.Empty()) return;
+  const TRgbPixels all = graphic.Pixels();
+  const TVisiblePart part = VisiblePart(X, Y, all.Width, all.Height, Width(), Height());
+  if (part.Empty()) return;
+  TRgbPixels visible;
+  visible.Data = all.Data + static_cast<std::size_t>(part.SourceY) * all.Stride +
+                 static_cast<std::size_t>(part.SourceX) * 3;
+  visible.Width = part.Width;
+  visible.Height = part.Height;
+  visible.Stride = all.Stride;
+  CopyPixels(visible, part.DestX, part.DestY);
+}
+
+}  // namespace ssaver

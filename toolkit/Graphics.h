@@ -1,0 +1,68 @@
+// Pictures and the surface they are drawn on. A picture hands out its decoded
+// pixels; a canvas copies the part of them that falls on its surface, so
+// nothing larger than the surface is ever built, however large the picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "toolkit/Events.h"
+
+namespace ssaver {
+
+// A read-only view of 24-bit pixels, R G B bytes, rows top to bottom.
+struct TRgbPixels {
+  const std::uint8_t* Data = nullptr;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::size_t Stride = 0;  // bytes from one row to the next
+};
+
+// Something drawable at natural size.
+class TGraphic : public TObject {
+ public:
+  virtual bool Empty() const = 0;
+  virtual std::int32_t Width() const = 0;
+  virtual std::int32_t Height() const = 0;
+  // The decoded pixels; valid until the graphic changes. Empty view when Empty().
+  virtual TRgbPixels Pixels() const = 0;
+};
+
+// The part of a W x H picture placed with its top-left corner at (X, Y) that
+// lands on a surface of SurfaceWidth x SurfaceHeight: Width x Height pixels
+// taken from (SourceX, SourceY) of the picture, put at (DestX, DestY).
+struct TVisiblePart {
+  std::int32_t SourceX = 0;
+  std::int32_t SourceY = 0;
+  std::int32_t DestX = 0;
+  std::int32_t DestY = 0;
+  std::int32_t Width = 0;  // 0 when nothing is visible
+  std::int32_t Height = 0;
+  bool Empty() const noexcept { return Width <= 0 || Height <= 0; }
+};
+
+TVisiblePart VisiblePart(std::int32_t X, std::int32_t Y, std::int32_t pictureWidth,
+                         std::int32_t pictureHeight, std::int32_t surfaceWidth,
+                         std::int32_t surfaceHeight);
+
+// A drawing surface: a window's client area during a paint, or a memory buffer.
+class TCanvas {
+ public:
+  TCanvas() = default;
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  virtual ~TCanvas() = default;
+
+  virtual std::int32_t Width() const = 0;
+  virtual std::int32_t Height() const = 0;
+
+  // Draws the graphic at natural size with its top-left corner at (X, Y);
+  // what falls outside the surface is clipped. An empty graphic draws nothing.
+  virtual void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic);
+
+ protected:
+  // Copies pixels that are already clipped to the surface to (destX, destY).
+  virtual void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;
+};
+
+}  // namespace ssaver

@@ -1,0 +1,231 @@
+#include "toolkit/SdlWindow.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "platform/Format.h"
+#include "toolkit/Form.h"
+
+namespace ssaver {
+
+namespace {
+
+pid_t toolkitProcess = 0;
+
+// SDL shows its message box from a forked child that still holds our display
+// connection. Were it to outlive us, the box and our window would stay on the
+// screen after a termination signal; so every child of ours dies with us.
+extern "C" void ChildDiesWithParent() {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != toolkitProcess) ::_exit(1);
+}
+
+TShiftState ShiftFromModifiers(Uint16 mod, Uint32 buttons) {
+  TShiftState shift;
+  if ((mod & KMOD_SHIFT) != 0) shift.Include(TShiftFlag::Shift);
+  if ((mod & KMOD_ALT) != 0) shift.Include(TShiftFlag::Alt);
+  if ((mod & KMOD_CTRL) != 0) shift.Include(TShiftFlag::Ctrl);
+  if ((buttons & SDL_BUTTON_LMASK) != 0) shift.Include(TShiftFlag::Left);
+  if ((buttons & SDL_BUTTON_RMASK) != 0) shift.Include(TShiftFlag::Right);
+  if ((buttons & SDL_BUTTON_MMASK) != 0) shift.Include(TShiftFlag::Middle);
+  return shift;
+}
+
+TMouseButton ButtonFrom(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return TMouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return TMouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return TMouseButton::Middle;
+    default:
+      return TMouseButton::Other;
+  }
+}
+
+TWindowEvent Translate(const SDL_Event& e) {
+  TWindowEvent out;
+  switch (e.type) {
+    case SDL_QUIT:
+      out.kind = TWindowEvent::Kind::Quit;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+          out.kind = TWindowEvent::Kind::Exposed;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          out.kind = TWindowEvent::Kind::Resized;
+          out.x = e.window.data1;
+          out.y = e.window.data2;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          out.kind = TWindowEvent::Kind::Quit;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      out.kind = TWindowEvent::Kind::KeyDown;
+      out.key = static_cast<std::uint16_t>(e.key.keysym.scancode);
+      out.shift = ShiftFromModifiers(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      out.kind = TWindowEvent::Kind::MouseDown;
+      out.button = ButtonFrom(e.button.button);
+      out.shift = ShiftFromModifiers(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
+      out.x = e.button.x;
+      out.y = e.button.y;
+      break;
+    case SDL_MOUSEMOTION:
+      out.kind = TWindowEvent::Kind::MouseMove;
+      out.shift = ShiftFromModifiers(SDL_GetModState(), e.motion.state);
+      out.x = e.motion.x;
+      out.y = e.motion.y;
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+// A canvas over a window surface during one paint.
+class TSurfaceCanvas final : public TCanvas {
+ public:
+  explicit TSurfaceCanvas(SDL_Surface* surface) : surface_(surface) {}
+  std::int32_t Width() const override { return surface_->w; }
+  std::int32_t Height() const override { return surface_->h; }
+
+ protected:
+  void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
+    // Wraps the visible part in place: nothing the size of the picture is made.
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(source.Data), source.Width, source.Height, 24,
+        static_cast<int>(source.Stride), SDL_PIXELFORMAT_RGB24);
+    if (part == nullptr) return;
+    SDL_Rect target{destX, destY, source.Width, source.Height};
+    SDL_BlitSurface(part, nullptr, surface_, &target);
+    SDL_FreeSurface(part);
+  }
+
+ private:
+  SDL_Surface* surface_;
+};
+
+}  // namespace
+
+void PrepareProcessForToolkit() {
+  // A session stops a screen saver with SIGTERM; a shell may have left
+  // SIGINT ignored for a background job. Both take their default action,
+  // which ends the process wherever the UI thread is, in a box included.
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  // SDL's own handlers would turn the signals into a quit event that no one
+  // reads while a box is open.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // We are the screen saver; the session's own one is not ours to hold off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    toolkitProcess = ::getpid();
+    ::pthread_atfork(nullptr, nullptr, ChildDiesWithParent);
+  }
+}
+
+TSdlWindow::TSdlWindow(TForm& form) : form_(form) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw EDisplayError(FormatText("Cannot open the display: %s", SDL_GetError()));
+  }
+  // Without a window manager (a bare X server) SDL's desktop full-screen
+  // leaves the window at its requested size, so a maximised form asks for
+  // the display's bounds itself; a window manager keeps them too.
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int w = 640;
+  int h = 480;
+  SDL_Rect bounds;
+  if (form.WindowState == TWindowState::Maximized && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    x = bounds.x;
+    y = bounds.y;
+    w = bounds.w;
+    h = bounds.h;
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (form.BorderStyle == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
+  if (form.BorderStyle == TBorderStyle::Sizeable) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(form.Caption.c_str(), x, y, w, h, flags);
+  if (window_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw EDisplayError(FormatText("Cannot open the display: %s", reason.c_str()));
+  }
+  SDL_StopTextInput();
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+  SDL_GetWindowSize(window_, &w, &h);
+  form_.SetSize(w, h);
+}
+
+TSdlWindow::~TSdlWindow() {
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool TSdlWindow::WaitEvent(int timeoutMs, TWindowEvent& event) {
+  SDL_Event e;
+  const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+  if (got == 0) return false;
+  event = Translate(e);
+  return true;
+}
+
+bool TSdlWindow::PollEvent(TWindowEvent& event) {
+  SDL_Event e;
+  if (SDL_PollEvent(&e) == 0) return false;
+  event = Translate(e);
+  return true;
+}
+
+void TSdlWindow::Paint() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  form_.SetSize(surface->w, surface->h);
+  SDL_FillRect(surface, nullptr,
+               SDL_MapRGB(surface->format, form_.Color.R, form_.Color.G, form_.Color.B));
+  TSurfaceCanvas canvas(surface);
+  form_.AttachCanvas(&canvas);
+  try {
+    form_.DoPaint();
+  } catch (...) {
+    form_.AttachCanvas(nullptr);
+    SDL_UpdateWindowSurface(window_);
+    throw;
+  }
+  form_.AttachCanvas(nullptr);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void ShowErrorBox(const std::string& title, const std::string& text, const TSdlWindow* parent) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                           parent != nullptr ? parent->Handle() : nullptr);
+}
+
+void ReleaseMouseCapture() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_CaptureMouse(SDL_FALSE);
+}
+
+}  // namespace ssaver
