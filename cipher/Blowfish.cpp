@@ -44,6 +44,7 @@ inline std::uint32_t F(const std::uint32_t* s, std::uint32_t x) {
 // never exchanged; the result comes out as (r, l).
 inline void Encipher(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
                      std::uint32_t& r) {
+#pragma GCC unroll 8
   for (int i = 0; i < 16; i += 2) {
     l ^= p[i];
     r ^= F(s, l);
@@ -59,6 +60,7 @@ inline void Encipher(const std::uint32_t* s, const std::uint32_t* p, std::uint32
 
 inline void Decipher(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
                      std::uint32_t& r) {
+#pragma GCC unroll 8
   for (int i = 17; i > 1; i -= 2) {
     l ^= p[i];
     r ^= F(s, l);
@@ -83,19 +85,25 @@ void CodeBlocks(const std::uint32_t* schedule, std::uint8_t* blocks, std::size_t
   std::memcpy(p, schedule + kSBoxWords, sizeof p);
   for (; count >= kLanes; count -= kLanes, blocks += 8 * kLanes) {
     std::uint32_t l[kLanes], r[kLanes];
+#pragma GCC unroll 4
     for (std::size_t j = 0; j < kLanes; ++j) {
       l[j] = LoadBigEndian(blocks + 8 * j);
       r[j] = LoadBigEndian(blocks + 8 * j + 4);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 16; i += 2) {
       const int a = kEncrypt ? i : 17 - i;
       const int b = kEncrypt ? i + 1 : 16 - i;
+#pragma GCC unroll 4
       for (std::size_t j = 0; j < kLanes; ++j) l[j] ^= p[a];
+#pragma GCC unroll 4
       for (std::size_t j = 0; j < kLanes; ++j) r[j] ^= F(s, l[j]) ^ p[b];
+#pragma GCC unroll 4
       for (std::size_t j = 0; j < kLanes; ++j) l[j] ^= F(s, r[j]);
     }
     const std::uint32_t lastL = kEncrypt ? p[16] : p[1];
     const std::uint32_t lastR = kEncrypt ? p[17] : p[0];
+#pragma GCC unroll 4
     for (std::size_t j = 0; j < kLanes; ++j) {
       StoreBigEndian(blocks + 8 * j, r[j] ^ lastR);
       StoreBigEndian(blocks + 8 * j + 4, l[j] ^ lastL);

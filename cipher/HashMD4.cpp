@@ -101,6 +101,21 @@ void THash_MD4::Finish() {
 }
 
 #define MD4_STEP(f, a, b, c, d, x, s) a = std::rotl(a + f(b, c, d) + (x), s)
+#define MD4_ROUND1(k)                    \
+  MD4_STEP(F, a, b, c, d, x[k], 3);      \
+  MD4_STEP(F, d, a, b, c, x[k + 1], 7);  \
+  MD4_STEP(F, c, d, a, b, x[k + 2], 11); \
+  MD4_STEP(F, b, c, d, a, x[k + 3], 19)
+#define MD4_ROUND2(k)                                \
+  MD4_STEP(G, a, b, c, d, x[k] + 0x5A827999, 3);     \
+  MD4_STEP(G, d, a, b, c, x[k + 4] + 0x5A827999, 5); \
+  MD4_STEP(G, c, d, a, b, x[k + 8] + 0x5A827999, 9); \
+  MD4_STEP(G, b, c, d, a, x[k + 12] + 0x5A827999, 13)
+#define MD4_ROUND3(k)                                 \
+  MD4_STEP(H, a, b, c, d, x[k] + 0x6ED9EBA1, 3);      \
+  MD4_STEP(H, d, a, b, c, x[k + 8] + 0x6ED9EBA1, 9);  \
+  MD4_STEP(H, c, d, a, b, x[k + 4] + 0x6ED9EBA1, 11); \
+  MD4_STEP(H, b, c, d, a, x[k + 12] + 0x6ED9EBA1, 15)
 
 void THash_MD4::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
   std::uint32_t a0 = chainWords_[0], b0 = chainWords_[1], c0 = chainWords_[2], d0 = chainWords_[3];
@@ -108,27 +123,19 @@ void THash_MD4::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian(blocks + 4 * i);
     std::uint32_t a = a0, b = b0, c = c0, d = d0;
-
-    for (int i = 0; i < 16; i += 4) {
-      MD4_STEP(F, a, b, c, d, x[i + 0], 3);
-      MD4_STEP(F, d, a, b, c, x[i + 1], 7);
-      MD4_STEP(F, c, d, a, b, x[i + 2], 11);
-      MD4_STEP(F, b, c, d, a, x[i + 3], 19);
-    }
-    for (int i = 0; i < 4; ++i) {
-      MD4_STEP(G, a, b, c, d, x[i + 0] + 0x5A827999, 3);
-      MD4_STEP(G, d, a, b, c, x[i + 4] + 0x5A827999, 5);
-      MD4_STEP(G, c, d, a, b, x[i + 8] + 0x5A827999, 9);
-      MD4_STEP(G, b, c, d, a, x[i + 12] + 0x5A827999, 13);
-    }
-    static constexpr int kRound3Order[4] = {0, 2, 1, 3};
-    for (int i : kRound3Order) {
-      MD4_STEP(H, a, b, c, d, x[i + 0] + 0x6ED9EBA1, 3);
-      MD4_STEP(H, d, a, b, c, x[i + 8] + 0x6ED9EBA1, 9);
-      MD4_STEP(H, c, d, a, b, x[i + 4] + 0x6ED9EBA1, 11);
-      MD4_STEP(H, b, c, d, a, x[i + 12] + 0x6ED9EBA1, 15);
-    }
-
+    // Written out in full: the steps are the whole cost of the digest.
+    MD4_ROUND1(0);
+    MD4_ROUND1(4);
+    MD4_ROUND1(8);
+    MD4_ROUND1(12);
+    MD4_ROUND2(0);
+    MD4_ROUND2(1);
+    MD4_ROUND2(2);
+    MD4_ROUND2(3);
+    MD4_ROUND3(0);
+    MD4_ROUND3(2);
+    MD4_ROUND3(1);
+    MD4_ROUND3(3);
     a0 += a;
     b0 += b;
     c0 += c;
@@ -140,6 +147,9 @@ void THash_MD4::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
   chainWords_[3] = d0;
 }
 
+#undef MD4_ROUND1
+#undef MD4_ROUND2
+#undef MD4_ROUND3
 #undef MD4_STEP
 
 }  // namespace ssaver
