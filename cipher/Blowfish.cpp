@@ -119,6 +119,7 @@ void CodeBlocks(const std::uint32_t* schedule, std::uint8_t* blocks, std::size_t
     StoreBigEndian(blocks, l);
     StoreBigEndian(blocks + 4, r);
   }
+  SecureZero(p, sizeof p);  // key material, not to be left on the stack
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cipher/MAC.h"
-#include "platform/SecureWipe.h"
 #include "protection/ByteHelpers.h"
 #include "protection/Random.h"
 #include "protection/StringFormats.h"
