@@ -1,0 +1,420 @@
+#include "app/MainFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <jerror.h>
+
+#include "archive/ArchiveWriter.h"
+#include "archive/PLExcept.h"
+#include "platform/Format.h"
+#include "tests/toolkit/JpegSamples.h"
+#include "toolkit/Application.h"
+
+namespace ssaver {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunMode, SlideshowOnlyWithNoArgumentOrOneOfTheThreeScreenSaverFlags) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, true},       {{"/s"}, true},          {{"/S"}, true},         {{"s"}, true},
+      {{"S"}, true},    {{"-s"}, true},          {{"-S"}, true},         {{"/c"}, false},
+      {{"/a"}, false},  {{"/p", "1234"}, false}, {{"/s", "x"}, false},   {{""}, false},
+      {{"/s "}, false}, {{"--s"}, false},        {{"/\xC5\xBF"}, false},  // a letter that folds to
+                                                                          // s only outside ASCII
+  };
+  for (const auto& [arguments, slideshow] : cases) {
+    std::string shown;
+    for (const auto& a : arguments) shown += "[" + a + "]";
+    EXPECT_EQ(IsSlideshowMode(arguments), slideshow) << shown;
+  }
+}
+
+// Records where the form asked the picture to be drawn.
+class RecordingCanvas : public TCanvas {
+ public:
+  std::int32_t Width() const override { return 1024; }
+  std::int32_t Height() const override { return 768; }
+  void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
+    draws.push_back({X, Y, graphic.Width()});
+  }
+  struct Call {
+    std::int32_t x, y, width;
+  };
+  std::vector<Call> draws;
+
+ protected:
+  void CopyPixels(const TRgbPixels&, std::int32_t, std::int32_t) override {}
+};
+
+std::string Jpeg(int width, int height) {
+  return samples::EncodeJpeg(samples::MakeTestImage(width, height));
+}
+
+void LoadPicture(TJPEGImage& picture, const std::string& jpeg) {
+  TMemoryStream stream;
+  stream.WriteBuffer(jpeg.data(), static_cast<std::int64_t>(jpeg.size()));
+  stream.SetPosition(0);
+  picture.LoadFromStream(stream);
+}
+
+TEST(FormPaint, CentresThePictureWithTruncatingDivision) {
+  struct Case {
+    std::int32_t formWidth, formHeight, pictureWidth, pictureHeight, x, y;
+  };
+  const Case cases[] = {
+      {1024, 768, 801, 600, 111, 84},  {1024, 768, 1027, 771, -1, -1},  // -3 / 2 is -1, not -2
+      {1024, 768, 1024, 768, 0, 0},    {1024, 768, 1, 1, 511, 383},
+      {800, 600, 1100, 30, -150, 285},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(
+        FormatText("%dx%d in %dx%d", c.pictureWidth, c.pictureHeight, c.formWidth, c.formHeight));
+    TMainForm form;
+    form.SetSize(c.formWidth, c.formHeight);
+    form.Picture = std::make_unique<TJPEGImage>();
+    LoadPicture(*form.Picture, Jpeg(c.pictureWidth, c.pictureHeight));
+    RecordingCanvas canvas;
+    form.AttachCanvas(&canvas);
+    form.FormPaint(form);
+    ASSERT_EQ(canvas.draws.size(), 1u);
+    EXPECT_EQ(canvas.draws[0].x, c.x);
+    EXPECT_EQ(canvas.draws[0].y, c.y);
+  }
+}
+
+TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
+  TMainForm form;
+  form.SetSize(1024, 768);
+  RecordingCanvas canvas;
+  form.AttachCanvas(&canvas);
+  form.FormPaint(form);  // no picture object
+  form.Picture = std::make_unique<TJPEGImage>();
+  form.FormPaint(form);  // an empty one
+  EXPECT_TRUE(canvas.draws.empty());
+}
+
+class MouseTest : public ::testing::Test {
+ protected:
+  MouseTest() { LastMouseX = LastMouseY = 0; }
+  ~MouseTest() override { LastMouseX = LastMouseY = 0; }
+};
+
+TEST_F(MouseTest, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> moves;
+    int closesAt;  // index of the move that closes, -1 for none
+  };
+  std::vector<std::pair<std::int32_t, std::int32_t>> slowDrag;
+  for (int i = 1; i <= 150; ++i) slowDrag.emplace_back(5 * i, 3 + 5 * i);
+  const Case cases[] = {
+      {"first event only records", {{400, 300}}, -1},
+      {"6 pixels right", {{400, 300}, {406, 300}}, 1},
+      {"5 pixels on both axes", {{400, 300}, {405, 305}}, -1},
+      {"6 pixels up", {{400, 300}, {400, 294}}, 1},
+      {"recorded X of 0 skips the test", {{0, 200}, {300, 400}, {320, 400}}, 2},
+      {"recorded Y of 0 skips the test", {{200, 0}, {300, 400}, {300, 394}}, 2},
+      {"slow drag across the screen", slowDrag, -1},
+      {"negative coordinates count", {{-10, -10}, {-4, -10}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LastMouseX = LastMouseY = 0;
+    TMainForm form;
+    int closedAt = -1;
+    for (std::size_t i = 0; i < c.moves.size(); ++i) {
+      form.FormMouseMove(form, {}, c.moves[i].first, c.moves[i].second);
+      // The position is recorded whether or not the window closes.
+      EXPECT_EQ(LastMouseX, c.moves[i].first);
+      EXPECT_EQ(LastMouseY, c.moves[i].second);
+      if (closedAt < 0 && form.CloseRequested()) closedAt = static_cast<int>(i);
+    }
+    EXPECT_EQ(closedAt, c.closesAt);
+  }
+}
+
+TEST_F(MouseTest, AnyKeyOrButtonCloses) {
+  TMainForm keyForm;
+  std::uint16_t key = 0;
+  keyForm.FormKeyDown(keyForm, key, {});
+  EXPECT_TRUE(keyForm.CloseRequested());
+  for (const TMouseButton button :
+       {TMouseButton::Left, TMouseButton::Right, TMouseButton::Middle, TMouseButton::Other}) {
+    TMainForm form;
+    form.FormMouseDown(form, button, {}, 0, 0);
+    EXPECT_TRUE(form.CloseRequested());
+  }
+}
+
+// A fake executable with pictures bound to it, in a folder of its own.
+class SlideshowTest : public ::testing::Test {
+ protected:
+  SlideshowTest() {
+    char pattern[] = "/tmp/ssaver-app-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    path_ = dir_ + "/slides.scr";
+    form_.SetSize(1024, 768);
+  }
+  ~SlideshowTest() override { fs::remove_all(dir_); }
+
+  struct Entry {
+    std::string name;
+    std::string bytes;
+    bool compress = false;
+  };
+
+  // Writes a file at path (renamed over it, as a binder does).
+  void WriteFile(const std::string& bytes, const std::string& path) {
+    const std::string temporary = path + ".new";
+    {
+      TFileStream out(temporary, FileOpen::Create, FileShare::Exclusive);
+      out.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+    fs::rename(temporary, path);
+  }
+
+  std::string BoundBytes(const std::vector<Entry>& entries) {
+    TMemoryStream out;
+    out.WriteBuffer(kExecutable.data(), static_cast<std::int64_t>(kExecutable.size()));
+    TArchiveWriter writer(out);
+    for (const Entry& e : entries) {
+      writer.AddEntry(e.name, std::as_bytes(std::span(e.bytes)), e.compress, false, "");
+    }
+    writer.Finish();
+    return std::string(reinterpret_cast<const char*>(out.Memory()),
+                       static_cast<std::size_t>(out.Size()));
+  }
+
+  // The running slideshow as FormCreate leaves it, for this file.
+  void Start(const std::vector<Entry>& entries) {
+    WriteFile(BoundBytes(entries), path_);
+    form_.Extractor = std::make_unique<TExtractFromEXE>();
+    form_.Extractor->ExeFileName = path_;
+    form_.Extractor->LoadCatalogue();
+    form_.Picture = std::make_unique<TJPEGImage>();
+  }
+
+  // One tick; answers the width of the picture then held (pictures are told
+  // apart by their widths).
+  int Tick() {
+    form_.TimerTimer(form_);
+    return form_.Picture->Width();
+  }
+
+  // One tick that must fail; answers its message.
+  std::string FailingTick() {
+    const std::int32_t index = form_.PictureIndex;
+    const int width = form_.Picture->Width();
+    form_.TakeInvalidate();
+    try {
+      form_.TimerTimer(form_);
+    } catch (const Exception& error) {
+      EXPECT_EQ(form_.PictureIndex, index);
+      EXPECT_EQ(form_.Picture->Width(), width);
+      EXPECT_FALSE(form_.TakeInvalidate());
+      return error.Message();
+    }
+    ADD_FAILURE() << "the tick did not fail";
+    return "";
+  }
+
+  const std::string kExecutable = "#!/bin/false\nnot really an executable\n";
+  std::string dir_;
+  std::string path_;
+  TMainForm form_;
+};
+
+TEST_F(SlideshowTest, ShowsTheEntriesInCatalogueOrderOnePerTickAndStartsAgain) {
+  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8), true}, {"c.jpg", Jpeg(30, 8)}});
+  std::vector<int> shown;
+  for (int i = 0; i < 7; ++i) {
+    shown.push_back(Tick());
+    EXPECT_TRUE(form_.TakeInvalidate());
+    EXPECT_EQ(form_.PictureIndex, i % 3 + 1);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{10, 20, 30, 10, 20, 30, 10}));
+}
+
+TEST_F(SlideshowTest, OneEntryIsShownAgainOnEveryTick) {
+  Start({{"only.jpg", Jpeg(12, 8)}});
+  EXPECT_EQ(Tick(), 12);
+  EXPECT_EQ(Tick(), 12);
+  EXPECT_EQ(form_.PictureIndex, 1);
+}
+
+TEST_F(SlideshowTest, TwoEntriesWithOneNameBothShowTheFirst) {
+  Start({{"same.jpg", Jpeg(14, 8)}, {"same.jpg", Jpeg(28, 8)}, {"other.jpg", Jpeg(42, 8)}});
+  EXPECT_EQ(Tick(), 14);
+  EXPECT_EQ(Tick(), 14);
+  EXPECT_EQ(Tick(), 42);
+}
+
+TEST_F(SlideshowTest, AnIndexOutsideTheCatalogueStartsAgainAtTheFirst) {
+  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
+  for (const std::int32_t index : {-1, 2, INT32_MAX, INT32_MIN}) {
+    form_.PictureIndex = index;
+    EXPECT_EQ(Tick(), 10) << index;
+    EXPECT_EQ(form_.PictureIndex, 1);
+  }
+}
+
+TEST_F(SlideshowTest, ATickWithoutReaderPictureOrEntriesDoesNothing) {
+  Start({{"a.jpg", Jpeg(10, 8)}});
+  form_.Picture.reset();
+  form_.TimerTimer(form_);
+  EXPECT_EQ(form_.PictureIndex, 0);
+  form_.Picture = std::make_unique<TJPEGImage>();
+  form_.Extractor->FileList().Clear();
+  form_.TimerTimer(form_);
+  form_.Extractor.reset();
+  form_.TimerTimer(form_);
+  EXPECT_EQ(form_.PictureIndex, 0);
+  EXPECT_TRUE(form_.Picture->Empty());
+  EXPECT_FALSE(form_.TakeInvalidate());
+}
+
+TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
+  Start({{"good.jpg", Jpeg(10, 8)},
+         {"notes.txt", "plain text, not a picture"},
+         {"later.jpg", Jpeg(30, 8)}});
+  EXPECT_EQ(Tick(), 10);
+  const std::string expected = FormatText("JPEG error #%d", JERR_NO_SOI);
+  EXPECT_EQ(FailingTick(), expected);
+  EXPECT_EQ(FailingTick(), expected);
+  EXPECT_EQ(form_.PictureIndex, 1);
+}
+
+TEST_F(SlideshowTest, AnEncryptedEntryThatDoesNotOpenFailsTheTick) {
+  std::string bytes;
+  {
+    // An entry marked encrypted whose bytes no password opens.
+    TMemoryStream out;
+    out.WriteBuffer(kExecutable.data(), static_cast<std::int64_t>(kExecutable.size()));
+    TArchiveWriter writer(out);
+    const std::string jpeg = Jpeg(10, 8);
+    writer.AddEntry("a.jpg", std::as_bytes(std::span(jpeg)), false, false, "");
+    const std::string stored(40, 'x');
+    writer.AddStoredEntry("locked.jpg", 0x80, std::as_bytes(std::span(stored)), 40);
+    writer.Finish();
+    bytes.assign(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
+  }
+  WriteFile(bytes, path_);
+  form_.Extractor = std::make_unique<TExtractFromEXE>();
+  form_.Extractor->ExeFileName = path_;
+  form_.Extractor->LoadCatalogue();
+  form_.Picture = std::make_unique<TJPEGImage>();
+  EXPECT_EQ(Tick(), 10);
+  EXPECT_FALSE(FailingTick().empty());
+  EXPECT_EQ(form_.PictureIndex, 1);
+}
+
+TEST_F(SlideshowTest, AnExecutableReplacedBetweenTicksReportsItsErrorAndThenPicksUpAgain) {
+  const std::string good = BoundBytes({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
+  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
+  EXPECT_EQ(Tick(), 10);
+
+  WriteFile(good.substr(0, good.size() / 2), path_);
+  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
+  WriteFile(good.substr(0, good.size() - 1), path_);
+  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
+  WriteFile(kExecutable, path_);
+  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
+  // Archive cut at its front: the trailer's length now runs past the file.
+  WriteFile(good.substr(kExecutable.size() + 5), path_);
+  EXPECT_EQ(FailingTick(), "Stream read error");
+  fs::remove(path_);
+  EXPECT_EQ(FailingTick(), FormatText("Cannot open file %s", path_.c_str()));
+  WriteFile(BoundBytes({{"x.jpg", Jpeg(50, 8)}}), path_);
+  EXPECT_EQ(FailingTick(), "Cannot find the file entry with the specified name.");
+
+  // Bound again with new pictures under the same names: the new one shows.
+  WriteFile(BoundBytes({{"a.jpg", Jpeg(11, 8)}, {"b.jpg", Jpeg(21, 8)}}), path_);
+  EXPECT_EQ(Tick(), 21);
+  WriteFile(good, path_);
+  EXPECT_EQ(Tick(), 10);
+  EXPECT_EQ(Tick(), 20);
+}
+
+class CreateTest : public ::testing::Test {
+ protected:
+  void Create(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "ssaver");
+    Application.Initialize(static_cast<int>(arguments.size()), arguments.data());
+  }
+  ~CreateTest() override {
+    const char* none[] = {"ssaver"};
+    Application.Initialize(1, none);
+  }
+};
+
+TEST_F(CreateTest, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
+  for (const std::vector<const char*>& arguments :
+       {std::vector<const char*>{"/c"}, {"/a"}, {"/p", "1234"}, {"/s", "x"}}) {
+    Create(arguments);
+    TMainForm form;
+    form.FormCreate(form);
+    EXPECT_EQ(form.Extractor, nullptr);
+    EXPECT_EQ(form.Picture, nullptr);
+    EXPECT_FALSE(form.Timer.Enabled());
+    form.FormDestroy(form);
+  }
+}
+
+TEST_F(CreateTest, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
+  // This test program has no archive bound to it.
+  for (const std::vector<const char*>& arguments : {std::vector<const char*>{}, {"/S"}, {"-s"}}) {
+    Create(arguments);
+    TMainForm form;
+    EXPECT_FALSE(form.Timer.Enabled());
+    try {
+      form.FormCreate(form);
+      ADD_FAILURE() << "created without error";
+    } catch (const EPLInvalidEXESignature& error) {
+      EXPECT_EQ(error.Message(), "Invalid signature in EXE file, cannot extract files from it!");
+    }
+    ASSERT_NE(form.Extractor, nullptr);
+    EXPECT_EQ(form.Extractor->FileList().Count(), 0);
+    EXPECT_EQ(form.Picture, nullptr);
+    EXPECT_EQ(form.PictureIndex, 0);
+    EXPECT_FALSE(form.Timer.Enabled());
+    // A tick in this state (there is none, the timer is off) would do nothing.
+    form.TimerTimer(form);
+    form.FormDestroy(form);
+    EXPECT_EQ(form.Extractor, nullptr);
+  }
+}
+
+TEST(FormDestroy, FreesWhatExistsAndSkipsWhatDoesNot) {
+  TMainForm form;
+  form.FormDestroy(form);
+  form.Picture = std::make_unique<TJPEGImage>();
+  form.FormDestroy(form);
+  EXPECT_EQ(form.Picture, nullptr);
+  form.Extractor = std::make_unique<TExtractFromEXE>();
+  form.FormDestroy(form);
+  EXPECT_EQ(form.Extractor, nullptr);
+}
+
+TEST(MainFormDescription, IsABorderlessBlackMaximisedWindowWithItsTimerOff) {
+  TMainForm form;
+  EXPECT_EQ(form.BorderStyle, TBorderStyle::None);
+  EXPECT_EQ(form.WindowState, TWindowState::Maximized);
+  EXPECT_EQ(form.Color.R + form.Color.G + form.Color.B, 0);
+  EXPECT_EQ(form.Caption, "MainForm");
+  EXPECT_FALSE(form.Timer.Enabled());
+  EXPECT_EQ(form.Timer.Interval(), 1000u);
+  EXPECT_EQ(form.PictureIndex, 0);
+  EXPECT_EQ(form.Extractor, nullptr);
+  EXPECT_EQ(form.Picture, nullptr);
+}
+
+}  // namespace
+}  // namespace ssaver

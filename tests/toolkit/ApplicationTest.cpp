@@ -1,0 +1,116 @@
+#include "toolkit/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace ssaver {
+namespace {
+
+TEST(ReportText, AppendsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"error", "error."},
+      {"Stream read error", "Stream read error."},
+      {"JPEG error #53", "JPEG error #53."},
+      {"Incorrect password for the file entry.", "Incorrect password for the file entry."},
+      {"Invalid signature in EXE file, cannot extract files from it!",
+       "Invalid signature in EXE file, cannot extract files from it!"},
+      {"ends with a dash -", "ends with a dash -"},     // '-' is 0x2D
+      {"ends with a slash /", "ends with a slash /."},  // '/' is 0x2F
+      {"trailing space ", "trailing space "},
+      {"Cannot open file /tmp/\xC3\xA9", "Cannot open file /tmp/\xC3\xA9."},  // unsigned bytes
+      {"Cannot open file /tmp/\x7F", "Cannot open file /tmp/\x7F."},
+  };
+  for (const auto& [message, shown] : cases) {
+    EXPECT_EQ(ReportText(message), shown) << message;
+  }
+}
+
+TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotWithTheRestInLowerCase) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C/SLIDES.SCR", "Slides"},
+      {"/usr/local/bin/ssaver", "ssaver"},
+      {"/home/u/My.Photo.Show.scr", "My"},
+      {"/dirs.with.dots/ABC", "Abc"},
+      {"relative/xYZ.bin", "xyz"},
+      {"NoFolder", "Nofolder"},
+      {"/tmp/.hidden", ""},
+      {"/tmp/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},  // only ASCII letters change
+  };
+  for (const auto& [path, title] : cases) {
+    EXPECT_EQ(ApplicationTitleFromPath(path), title) << path;
+  }
+}
+
+class ReportingTest : public ::testing::Test {
+ protected:
+  ReportingTest() {
+    application.SetErrorBox([this](const std::string& title, const std::string& text) {
+      boxes.emplace_back(title, text);
+    });
+  }
+  TApplication application;
+  std::vector<std::pair<std::string, std::string>> boxes;
+};
+
+TEST_F(ReportingTest, ShowsOneBoxAndOneLineOnStandardError) {
+  application.SetTitle("Slides");
+  ::testing::internal::CaptureStderr();
+  application.HandleException(Exception("Stream read error"));
+  application.HandleException(std::runtime_error("not one of ours"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Slides: Stream read error.\nSlides: not one of ours.\n");
+  EXPECT_EQ(boxes, (std::vector<std::pair<std::string, std::string>>{
+                       {"Slides", "Stream read error."}, {"Slides", "not one of ours."}}));
+}
+
+TEST_F(ReportingTest, TheSilentAbortIsReportedNowhere) {
+  ::testing::internal::CaptureStderr();
+  application.HandleException(EAbort());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ReportingTest, TheDefaultTitleComesFromTheRunningExecutable) {
+  EXPECT_EQ(application.Title(), ApplicationTitleFromPath(RunningExecutablePath()));
+  EXPECT_FALSE(application.Title().empty());
+}
+
+class FailingForm : public TForm {
+ public:
+  FailingForm() {
+    OnCreate = [](TObject&) {
+      throw Exception("Invalid signature in central header information.");
+    };
+  }
+};
+
+TEST_F(ReportingTest, AFormWhoseCreateEventFailsIsReportedAndKept) {
+  application.SetTitle("T");
+  FailingForm* form = nullptr;
+  ::testing::internal::CaptureStderr();
+  application.CreateForm(form);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(application.MainForm(), form);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, "Invalid signature in central header information.");
+}
+
+TEST(Application, KeepsTheArgumentsAfterTheProgramPath) {
+  TApplication application;
+  const char* argv[] = {"/bin/ssaver", "/p", "1234"};
+  application.Initialize(3, argv);
+  EXPECT_EQ(application.Arguments(), (std::vector<std::string>{"/p", "1234"}));
+  const char* none[] = {"/bin/ssaver"};
+  application.Initialize(1, none);
+  EXPECT_TRUE(application.Arguments().empty());
+}
+
+}  // namespace
+}  // namespace ssaver

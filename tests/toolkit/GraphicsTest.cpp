@@ -1,0 +1,129 @@
+#include "toolkit/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ssaver {
+namespace {
+
+TEST(VisiblePart, ClipsThePictureToTheSurface) {
+  struct Case {
+    const char* name;
+    std::int32_t x, y, w, h;  // picture placed at (x, y), w x h
+    TVisiblePart expected;    // on a 100 x 50 surface
+  };
+  const Case cases[] = {
+      {"inside", 10, 5, 20, 10, {0, 0, 10, 5, 20, 10}},
+      {"exactly the surface", 0, 0, 100, 50, {0, 0, 0, 0, 100, 50}},
+      {"wider and taller, centred", -1, -3, 103, 57, {1, 3, 0, 0, 100, 50}},
+      {"off the right and bottom", 90, 45, 20, 10, {0, 0, 90, 45, 10, 5}},
+      {"off the left and top", -15, -8, 20, 10, {15, 8, 0, 0, 5, 2}},
+      {"wholly left", -20, 0, 20, 10, {}},
+      {"wholly below", 0, 50, 20, 10, {}},
+      {"empty picture", 0, 0, 0, 10, {}},
+      {"far beyond the int range", 2147483000, 0, 65500, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TVisiblePart got = VisiblePart(c.x, c.y, c.w, c.h, 100, 50);
+    EXPECT_EQ(got.SourceX, c.expected.SourceX);
+    EXPECT_EQ(got.SourceY, c.expected.SourceY);
+    EXPECT_EQ(got.DestX, c.expected.DestX);
+    EXPECT_EQ(got.DestY, c.expected.DestY);
+    EXPECT_EQ(got.Width, c.expected.Width);
+    EXPECT_EQ(got.Height, c.expected.Height);
+  }
+}
+
+// A picture whose pixel (x, y) is (x, y, 7).
+class CoordinatePicture : public TGraphic {
+ public:
+  CoordinatePicture(int w, int h) : w_(w), h_(h), rgb_(std::size_t(w) * h * 3) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = &rgb_[(std::size_t(y) * w + x) * 3];
+        p[0] = static_cast<std::uint8_t>(x);
+        p[1] = static_cast<std::uint8_t>(y);
+        p[2] = 7;
+      }
+    }
+  }
+  bool Empty() const override { return false; }
+  std::int32_t Width() const override { return w_; }
+  std::int32_t Height() const override { return h_; }
+  TRgbPixels Pixels() const override { return {rgb_.data(), w_, h_, std::size_t(w_) * 3}; }
+
+ private:
+  int w_, h_;
+  std::vector<std::uint8_t> rgb_;
+};
+
+// A surface in memory, black at start.
+class MemoryCanvas : public TCanvas {
+ public:
+  MemoryCanvas(int w, int h) : w_(w), h_(h), rgb_(std::size_t(w) * h * 3, 0) {}
+  std::int32_t Width() const override { return w_; }
+  std::int32_t Height() const override { return h_; }
+  const std::uint8_t* At(int x, int y) const { return &rgb_[(std::size_t(y) * w_ + x) * 3]; }
+  int copies = 0;
+
+ protected:
+  void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
+    ++copies;
+    ASSERT_GE(destX, 0);
+    ASSERT_GE(destY, 0);
+    ASSERT_LE(destX + source.Width, w_);
+    ASSERT_LE(destY + source.Height, h_);
+    for (int y = 0; y < source.Height; ++y) {
+      for (int x = 0; x < source.Width; ++x) {
+        const std::uint8_t* from = source.Data + std::size_t(y) * source.Stride + 3 * x;
+        std::uint8_t* to = &rgb_[(std::size_t(destY + y) * w_ + destX + x) * 3];
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+      }
+    }
+  }
+
+ private:
+  int w_, h_;
+  std::vector<std::uint8_t> rgb_;
+};
+
+TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
+  MemoryCanvas canvas(40, 30);
+  const CoordinatePicture picture(50, 20);
+  canvas.Draw(-6, 12, picture);
+  EXPECT_EQ(canvas.copies, 1);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const std::uint8_t* p = canvas.At(x, y);
+      if (y < 12) {
+        EXPECT_EQ(p[2], 0) << x << "," << y;  // untouched above the picture
+      } else {
+        EXPECT_EQ(p[0], x + 6) << x << "," << y;
+        EXPECT_EQ(p[1], y - 12) << x << "," << y;
+        EXPECT_EQ(p[2], 7);
+      }
+    }
+  }
+}
+
+TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
+  class EmptyPicture : public TGraphic {
+   public:
+    bool Empty() const override { return true; }
+    std::int32_t Width() const override { return 0; }
+    std::int32_t Height() const override { return 0; }
+    TRgbPixels Pixels() const override { return {}; }
+  };
+  MemoryCanvas canvas(10, 10);
+  canvas.Draw(0, 0, EmptyPicture());
+  canvas.Draw(10, 0, CoordinatePicture(5, 5));
+  canvas.Draw(0, -5, CoordinatePicture(5, 5));
+  EXPECT_EQ(canvas.copies, 0);
+}
+
+}  // namespace
+}  // namespace ssaver

@@ -1,0 +1,142 @@
+#include "tests/toolkit/JpegSamples.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace ssaver::samples {
+
+RgbImage MakeTestImage(int width, int height, std::uint8_t seed) {
+  RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &image.rgb[(std::size_t(y) * width + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x * 255 / std::max(width - 1, 1));
+      p[1] = static_cast<std::uint8_t>(y * 255 / std::max(height - 1, 1));
+      p[2] = static_cast<std::uint8_t>(seed + (x + y) * 255 / std::max(width + height - 2, 1));
+    }
+  }
+  return image;
+}
+
+RgbImage MakeFlatImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  RgbImage image{width, height, {}};
+  for (int i = 0; i < width * height; ++i) image.rgb.insert(image.rgb.end(), {r, g, b});
+  return image;
+}
+
+std::string EncodeJpeg(const RgbImage& image, JpegKind kind) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  switch (kind) {
+    case JpegKind::Gray:
+      cinfo.input_components = 1;
+      cinfo.in_color_space = JCS_GRAYSCALE;
+      break;
+    case JpegKind::AdobeCmyk:
+      cinfo.input_components = 4;
+      cinfo.in_color_space = JCS_CMYK;
+      break;
+    default:
+      cinfo.input_components = 3;
+      cinfo.in_color_space = JCS_RGB;
+      break;
+  }
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<std::uint8_t> row(std::size_t(image.width) * 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const std::uint8_t* src = image.At(0, static_cast<int>(cinfo.next_scanline));
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = src + 3 * x;
+      if (kind == JpegKind::Gray) {
+        row[x] = p[1];
+      } else if (kind == JpegKind::AdobeCmyk) {
+        // Inverted CMYK with no black ink: 255 - (255 - channel).
+        row[4 * x] = p[0];
+        row[4 * x + 1] = p[1];
+        row[4 * x + 2] = p[2];
+        row[4 * x + 3] = 255;
+      } else {
+        row[3 * x] = p[0];
+        row[3 * x + 1] = p[1];
+        row[3 * x + 2] = p[2];
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+namespace {
+
+std::size_t FindMarker(const std::string& jpeg, unsigned char marker, std::size_t from = 0) {
+  for (std::size_t i = from; i + 1 < jpeg.size(); ++i) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+        static_cast<unsigned char>(jpeg[i + 1]) == marker) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string WithFrameSize(std::string jpeg, std::uint16_t width, std::uint16_t height) {
+  std::size_t sof = FindMarker(jpeg, 0xC0);
+  if (sof == std::string::npos) sof = FindMarker(jpeg, 0xC2);
+  if (sof == std::string::npos) throw std::runtime_error("no frame header");
+  // FF Cx, length (2), precision (1), height (2), width (2).
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+std::string WithRepeatedLastScan(const std::string& progressiveJpeg, int extra) {
+  // In entropy-coded data 0xFF is always followed by 0x00 or a restart
+  // marker, so the last SOS marker starts the last scan, which runs to EOI.
+  std::size_t last = std::string::npos;
+  for (std::size_t at = FindMarker(progressiveJpeg, 0xDA); at != std::string::npos;
+       at = FindMarker(progressiveJpeg, 0xDA, at + 2)) {
+    last = at;
+  }
+  const std::size_t eoi = progressiveJpeg.rfind("\xFF\xD9");
+  if (last == std::string::npos || eoi == std::string::npos || eoi < last) {
+    throw std::runtime_error("no scan to repeat");
+  }
+  const std::string scan = progressiveJpeg.substr(last, eoi - last);
+  std::string out = progressiveJpeg.substr(0, eoi);
+  for (int i = 0; i < extra; ++i) out += scan;
+  out += "\xFF\xD9";
+  return out;
+}
+
+int CountScans(const std::string& jpeg) {
+  int count = 0;
+  for (std::size_t at = FindMarker(jpeg, 0xDA); at != std::string::npos;
+       at = FindMarker(jpeg, 0xDA, at + 2)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace ssaver::samples

@@ -1,0 +1,40 @@
+// JPEG files made in memory for the tests, with libjpeg's encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ssaver::samples {
+
+// width x height pixels of R G B bytes.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  const std::uint8_t* At(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+};
+
+// A picture of smooth gradients in all three channels, so JPEG
+// keeps it close.
+RgbImage MakeTestImage(int width, int height, std::uint8_t seed = 0);
+// One flat colour.
+RgbImage MakeFlatImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+enum class JpegKind { Baseline, Progressive, Gray, AdobeCmyk };
+
+// Encodes image at quality 95. Gray keeps the green channel; AdobeCmyk stores
+// the inverted CMYK of the colours, as Adobe writers do.
+std::string EncodeJpeg(const RgbImage& image, JpegKind kind = JpegKind::Baseline);
+
+// The same file with the frame header claiming width x height.
+std::string WithFrameSize(std::string jpeg, std::uint16_t width, std::uint16_t height);
+
+// A progressive file with its last scan repeated extra times before the end.
+std::string WithRepeatedLastScan(const std::string& progressiveJpeg, int extra);
+
+// Number of scans (SOS markers) in a file.
+int CountScans(const std::string& jpeg);
+
+}  // namespace ssaver::samples
