@@ -46,6 +46,12 @@ void TArchiveWriter::AddEntry(const std::string& name, std::span<const std::byte
     flags |= 1;
   }
   if (encrypt) {
+    // The encrypted password marker follows the body.
+    if (static_cast<std::int64_t>(final.size()) >
+        kMaxInt32 - static_cast<std::int64_t>(PasswordMarker.size())) {
+      throw EArchiveLimit(
+          FormatText("%s is larger than the 2 GiB an archive entry may hold", name.c_str()));
+    }
     // Compress first, encrypt second: the reader decrypts, then inflates.
     stored = EncryptEntry(password, final);
     final = stored;

@@ -28,9 +28,9 @@ class TArchiveWriter {
 
   // Adds an entry of a file's bytes: compressed as one zlib stream at level
   // 9 (compression value 1) when compress is set, then encrypted under
-  // password when encrypt is set. Raises EArchiveLimit before writing
-  // anything when the entry does not fit, and also for a compressed entry
-  // larger than the reader will inflate.
+  // password when encrypt is set (flags bit 7; an empty password is refused).
+  // Raises EArchiveLimit before writing anything when the entry does not
+  // fit, and also for a compressed entry larger than the reader will inflate.
   void AddEntry(const std::string& name, std::span<const std::byte> bytes, bool compress,
                 bool encrypt, const std::string& password);
 

@@ -1,18 +1,72 @@
 #include "archive/EntryEncryption.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "archive/ArchiveFormat.h"
+#include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
+#include "archive/PLUtils.h"
+#include "cipher/Blowfish.h"
 
 namespace ssaver {
 
-// Stand-ins until the cipher layer provides Blowfish in chainCTS under an MD4
-// key: refusing is the only safe answer without it.
+namespace {
 
-void DecryptEntry(const std::string&, TMemoryStream&) {
-  throw EPLException(kEncryptionNotSupported);
+constexpr std::int64_t kMarkerSize = static_cast<std::int64_t>(PasswordMarker.size());
+
+// The stream coding takes 32-bit sizes; pieces of this many bytes (a whole
+// number of blocks) chain exactly as one call would.
+constexpr std::int64_t kLargestPiece = std::int64_t{1} << 30;
+
+Ref<TCipher_Blowfish> EntryCipher() {
+  Ref<TCipher_Blowfish> cipher = MakeRef<TCipher_Blowfish>();
+  cipher->SetChaining(chainCTS);
+  return cipher;
 }
 
-std::vector<std::byte> EncryptEntry(const std::string&, std::span<const std::byte>) {
-  throw EPLException(kEncryptionNotSupported);
+}  // namespace
+
+void DecryptEntry(const std::string& password, TMemoryStream& stream) {
+  if (password.empty()) return;
+  const std::int64_t size = stream.Size();
+  // Too short to hold the marker: no password can be proved right.
+  if (size < kMarkerSize) throw EPLIncorrectPassword();
+  Ref<TCipher_Blowfish> cipher = EntryCipher();
+  TMemoryStream plain;
+
+  cipher->InitKey(password);
+  std::string marker(PasswordMarker.size(), '\0');
+  stream.SetPosition(size - kMarkerSize);
+  stream.ReadBuffer(marker.data(), kMarkerSize);
+  if (cipher->DecryptText(marker) != PasswordMarker) throw EPLIncorrectPassword();
+
+  // The marker moved the chaining register on: start the body afresh.
+  stream.SetPosition(0);
+  cipher->InitKey(password);
+  plain.Reserve(size - kMarkerSize);
+  for (std::int64_t left = size - kMarkerSize; left > 0;) {
+    const std::int64_t piece = std::min(left, kLargestPiece);
+    cipher->DecryptStream(&stream, &plain, static_cast<std::int32_t>(piece));
+    left -= piece;
+  }
+  CopyWholeStream(plain, stream);
+}
+
+std::vector<std::byte> EncryptEntry(const std::string& password, std::span<const std::byte> plain) {
+  if (password.empty()) throw EPLException(kEmptyEntryPassword);
+  const auto bodySize = static_cast<std::int64_t>(plain.size());
+  if (bodySize > archive_format::kMaxInt32 - kMarkerSize) {
+    throw EArchiveLimit("An encrypted entry holds at most 2 GiB less 4 bytes");
+  }
+  std::vector<std::byte> stored(plain.size() + PasswordMarker.size());
+  Ref<TCipher_Blowfish> cipher = EntryCipher();
+  cipher->InitKey(password);
+  cipher->EncryptBuffer(plain.data(), stored.data(), static_cast<std::int32_t>(bodySize));
+  cipher->InitKey(password);
+  cipher->EncryptBuffer(PasswordMarker.data(), stored.data() + bodySize,
+                        static_cast<std::int32_t>(kMarkerSize));
+  return stored;
 }
 
 }  // namespace ssaver

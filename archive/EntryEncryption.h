@@ -1,24 +1,31 @@
 // Password-protected entries: the reader's DecryptEntry and the binder's
-// EncryptEntry, the exact inverse. Blowfish and MD4 live in the cipher layer;
-// until that layer is linked in, both refuse with EPLException
-// "Encrypted entries are not supported by this build", so stored bytes are
-// never handed out as if they were the entry.
+// EncryptEntry, its exact inverse. Stored bytes are the body encrypted with
+// Blowfish in chainCTS from the state InitKey(password) leaves, followed by
+// PasswordMarker encrypted the same way from a fresh InitKey state.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Streams.h"
 
 namespace ssaver {
 
-// Replaces an encrypted entry's stored bytes in stream by its plain bytes and
-// leaves it at position 0. A wrong password raises EPLIncorrectPassword.
+// Ends every encrypted entry; decrypting it proves the password right.
+inline constexpr std::string_view PasswordMarker{"PLOK", 4};
+
+// Replaces an encrypted entry's stored bytes in stream (all of it, at any
+// position) by its plain bytes and leaves it at position 0. An empty password
+// leaves stream exactly as it was. A wrong password, or stored bytes too
+// short to hold the marker, raise EPLIncorrectPassword; stream keeps its bytes.
 void DecryptEntry(const std::string& password, TMemoryStream& stream);
 
-// The stored bytes of an encrypted entry whose plain bytes are given.
+// The stored bytes of an encrypted entry whose plain bytes are given. An
+// empty password is refused (EPLException): no reader could ever decrypt such
+// an entry. More than 2 GiB less 4 bytes raise EArchiveLimit.
 std::vector<std::byte> EncryptEntry(const std::string& password, std::span<const std::byte> plain);
 
 }  // namespace ssaver

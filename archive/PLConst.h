@@ -15,7 +15,8 @@ inline constexpr const char* kIncorrectPassword = "Incorrect password for the fi
 inline constexpr const char* kZlibError = "error";
 inline constexpr const char* kInvalidStreamOperation = "Invalid stream operation";
 
-inline constexpr const char* kEncryptionNotSupported =
-    "Encrypted entries are not supported by this build";
+// An entry encrypted under the empty password could never be decrypted: the
+// reader leaves entries as they are when given an empty password.
+inline constexpr const char* kEmptyEntryPassword = "Cannot encrypt with an empty password";
 
 }  // namespace ssaver

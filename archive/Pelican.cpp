@@ -50,11 +50,8 @@ void TFileEntry::ExtractEntry(TStream& archive, TMemoryStream& output,
   output.SetPosition(0);
   // A count of 0 would be the whole-source copy: an empty entry copies nothing.
   if (header.StoredSize > 0) output.CopyFrom(archive, header.StoredSize);
-  if (IsEncrypted()) {
-    // DecryptEntry: the cipher layer's; until it is linked in, this call
-    // refuses. Decryption always comes before inflation.
-    DecryptEntry(password, output);
-  }
+  // Decryption always comes before inflation: the binder compresses first.
+  if (IsEncrypted()) DecryptEntry(password, output);
   if (Compression != 0) InflateEntry(header.UncompressedSize, output);
   output.SetPosition(0);
 }

@@ -45,50 +45,81 @@ TEST(ArchiveWriter, EmptyArchiveIsTheEndRecordAlone) {
   EXPECT_TRUE(Text(out) == EndRecord(0, 0) + Trailer(14));
 }
 
-TEST(ArchiveWriter, PlainAndCompressedEntriesReadBackExactly) {
+TEST(ArchiveWriter, EveryKindOfEntryReadsBackExactly) {
   std::string large(65537, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 251);
   struct Case {
     std::string name;
     std::string bytes;
     bool compress;
+    bool encrypt = false;
   };
-  const std::vector<Case> cases = {{"plain-empty", "", false},    {"plain", "abc", false},
-                                   {"plain-large", large, false}, {"zip-empty", "", true},
-                                   {"zip", "abc", true},          {"zip-large", large, true}};
+  const std::vector<Case> cases = {{"plain-empty", "", false},
+                                   {"plain", "abc", false},
+                                   {"plain-large", large, false},
+                                   {"zip-empty", "", true},
+                                   {"zip", "abc", true},
+                                   {"zip-large", large, true},
+                                   {"enc-empty", "", false, true},
+                                   {"enc", "abc", false, true},
+                                   {"enc-large", large, false, true},
+                                   {"both-empty", "", true, true},
+                                   {"both", "abc", true, true},
+                                   {"both-large", large, true, true}};
+  const std::string password = "pw";
   ScratchFolder folder;
   TMemoryStream image = StreamOf("image bytes");
   image.Seek(0, SeekOrigin::End);
   TArchiveWriter writer(image);
-  for (const Case& c : cases) writer.AddEntry(c.name, BytesOf(c.bytes), c.compress, false, "");
+  for (const Case& c : cases) {
+    writer.AddEntry(c.name, BytesOf(c.bytes), c.compress, c.encrypt, password);
+  }
   writer.Finish();
-  EXPECT_EQ(writer.Count(), 6);
+  EXPECT_EQ(writer.Count(), 12);
 
   TExtractFromEXE reader;
   reader.ExeFileName = folder.Write("saver", Text(image));
   reader.LoadCatalogue();
-  ASSERT_EQ(reader.FileList().Count(), 6);
-  for (std::int32_t i = 0; i < 6; ++i) {
+  ASSERT_EQ(reader.FileList().Count(), 12);
+  for (std::int32_t i = 0; i < 12; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i)];
     const TFileEntry& entry = reader.FileList()[i];
     EXPECT_EQ(entry.Name, c.name);
-    EXPECT_EQ(entry.Flags, c.compress ? 1 : 0);
+    EXPECT_EQ(entry.Flags, (c.compress ? 1 : 0) | (c.encrypt ? 0x80 : 0)) << c.name;
     TMemoryStream out;
-    reader.ExtractFile(c.name, out, "");
+    reader.ExtractFile(c.name, out, password);
     EXPECT_TRUE(Text(out) == c.bytes) << c.name;
   }
 }
 
-TEST(ArchiveWriter, EncryptionIsRefusedUntilTheCipherIsBuiltIn) {
+TEST(ArchiveWriter, EncryptedEntriesNeedTheirPassword) {
+  TMemoryStream image;
+  TArchiveWriter writer(image);
+  writer.AddEntry("enc", BytesOf("picture"), false, true, "pw");
+  writer.AddEntry("both", BytesOf("picture"), true, true, "pw");
+  writer.Finish();
+  TMemoryStream body = StreamOf(Text(image).substr(0, static_cast<std::size_t>(image.Size() - 8)));
+  for (const char* name : {"enc", "both"}) {
+    TMemoryStream out;
+    // Refused before any inflation is tried.
+    EXPECT_THROW(ExtractByName(name, body, out, "PW"), EPLIncorrectPassword) << name;
+  }
+  // The empty password leaves an entry as stored: the encrypted body and marker.
   TMemoryStream out;
-  TArchiveWriter writer(out);
+  ExtractByName("enc", body, out, "");
+  EXPECT_EQ(out.Size(), 7 + 4);
+  EXPECT_NE(Text(out).substr(0, 7), "picture");
+
+  // Nothing is written for an entry that could never be decrypted.
+  const std::int64_t size = image.Size();
+  TArchiveWriter second(image);
   try {
-    writer.AddEntry("a", BytesOf("abc"), true, true, "pw");
+    second.AddEntry("a", BytesOf("abc"), true, true, "");
     FAIL() << "no failure";
   } catch (const EPLException& e) {
-    EXPECT_EQ(e.Message(), kEncryptionNotSupported);
+    EXPECT_EQ(e.Message(), kEmptyEntryPassword);
   }
-  EXPECT_EQ(out.Size(), 0);
+  EXPECT_EQ(image.Size(), size);
 }
 
 TEST(ArchiveWriter, CountAndNameLengthLimits) {
@@ -158,6 +189,9 @@ TEST_F(HugeEntryTest, EntriesAndBodiesBeyondTheSigned32BitFieldsAreRefused) {
   EXPECT_THROW(
       writer.AddEntry("zip", Bytes(kMaxInflatedEntrySize + std::size_t{1}), true, false, ""),
       EArchiveLimit);
+  // The encrypted password marker would take it past the signed 32-bit size.
+  EXPECT_THROW(writer.AddEntry("enc", Bytes(std::size_t{0x7FFFFFFF} - 3), false, true, "pw"),
+               EArchiveLimit);
   EXPECT_EQ(sink.Position(), 0);
   // Two entries of 1.5 GiB each fit alone but not together.
   writer.AddStoredEntry("first", 0, Bytes(std::size_t{3} << 29), 0);

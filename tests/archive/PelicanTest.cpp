@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveWriter.h"
+#include "archive/EntryEncryption.h"
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "platform/System.h"
@@ -148,15 +150,25 @@ TEST_F(ReaderTest, FieldsOfTheRecordAreCarried) {
   EXPECT_EQ(MessageOf([&] { (void)reader.FileList()[2]; }), "List index out of bounds (2)");
 }
 
-TEST_F(ReaderTest, EncryptedEntryIsRefusedNotHandedOut) {
-  Bind(Bound(BodyOf({{"secret", "stored bytes", 0x80}, {"both", "x\x9c", 0x81}})));
-  for (const char* name : {"secret", "both"}) {
-    for (const char* password : {"", "TMarlowGap"}) {
-      TMemoryStream out;
-      EXPECT_EQ(MessageOf([&] { reader.ExtractFile(name, out, password); }),
-                kEncryptionNotSupported);
-    }
+TEST_F(ReaderTest, EncryptedEntriesAreDecryptedThenInflated) {
+  const std::string picture = "picture bytes, longer than one block";
+  const auto bytes = std::as_bytes(std::span<const char>(picture.data(), picture.size()));
+  auto encrypt = [](std::span<const std::byte> plain) {
+    const std::vector<std::byte> stored = EncryptEntry("pw", plain);
+    return std::string(reinterpret_cast<const char*>(stored.data()), stored.size());
+  };
+  const auto u = static_cast<std::int32_t>(picture.size());
+  Bind(Bound(BodyOf({{"enc", encrypt(bytes), 0x80},
+                     {"both", encrypt(CompressEntryBytes(bytes)), 0x81, u},
+                     {"short", "PLO", 0x80}})));
+  EXPECT_TRUE(Extract("enc", "pw") == picture);
+  EXPECT_TRUE(Extract("both", "pw") == picture);
+  // A wrong password is caught by the marker before inflation is tried.
+  for (const char* name : {"enc", "both", "short"}) {
+    EXPECT_EQ(MessageOf([&] { Extract(name, "wrong"); }), kIncorrectPassword) << name;
   }
+  // The library's rule: an empty password leaves the stored bytes as they are.
+  EXPECT_EQ(Extract("short", ""), "PLO");
 }
 
 TEST_F(ReaderTest, AnyNonZeroCompressionValueMeansZlib) {

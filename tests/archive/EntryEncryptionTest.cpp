@@ -1,0 +1,154 @@
+#include "archive/EntryEncryption.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/PLConst.h"
+#include "archive/PLExcept.h"
+#include "cipher/Blowfish.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+namespace ssaver {
+namespace {
+
+using namespace ssaver::testing;
+
+const std::string kPassword = "correct horse";
+
+std::span<const std::byte> BytesOf(const std::string& s) {
+  return std::as_bytes(std::span<const char>(s.data(), s.size()));
+}
+
+std::string TextOf(const std::vector<std::byte>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 31 + i / 7);
+  return s;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "no failure";
+}
+
+// The stored bytes as the format lays them out, built from single Blowfish
+// blocks: the body in chainCTS (C = E(P xor R), R ^= C; a tail xor E(R)), then
+// the marker xor the first 4 bytes of E(InitVector), both from InitVector.
+std::string FormatReference(const std::string& password, const std::string& plain) {
+  Ref<TCipher_Blowfish> cipher = MakeRef<TCipher_Blowfish>();
+  cipher->InitKey(password);
+  const std::span<const std::uint8_t> iv = cipher->InitVector();
+  std::string r(iv.begin(), iv.end());
+  std::string stored;
+  std::size_t i = 0;
+  for (; i + 8 <= plain.size(); i += 8) {
+    std::string block = plain.substr(i, 8);
+    for (int k = 0; k < 8; ++k) block[k] ^= r[k];
+    cipher->EncryptBlock(block.data());
+    for (int k = 0; k < 8; ++k) r[k] ^= block[k];
+    stored += block;
+  }
+  cipher->EncryptBlock(r.data());
+  for (; i < plain.size(); ++i) stored += static_cast<char>(plain[i] ^ r[i % 8]);
+  std::string keyStream(iv.begin(), iv.end());
+  cipher->EncryptBlock(keyStream.data());
+  for (int k = 0; k < 4; ++k) stored += static_cast<char>("PLOK"[k] ^ keyStream[k]);
+  return stored;
+}
+
+class EntryEncryptionTest : public ::testing::TestWithParam<std::size_t> {};
+
+// Body lengths: the marker alone, whole blocks and not, across the 4096-byte
+// pieces of the stream decryption.
+INSTANTIATE_TEST_SUITE_P(BodyLengths, EntryEncryptionTest,
+                         ::testing::Values(0, 3, 8, 13, 16, 4096, 4101, 8200),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+TEST_P(EntryEncryptionTest, StoredBytesFollowTheFormatAndDecryptBack) {
+  const std::string plain = Pattern(GetParam());
+  const std::string stored = TextOf(EncryptEntry(kPassword, BytesOf(plain)));
+  ASSERT_EQ(stored.size(), plain.size() + 4);
+  EXPECT_TRUE(stored == FormatReference(kPassword, plain));
+
+  // Two copies decrypt alike: nothing carries over from one call to the next.
+  for (int copy = 0; copy < 2; ++copy) {
+    TMemoryStream stream = StreamOf(stored);
+    stream.SetPosition(static_cast<std::int64_t>(stored.size() / 2));
+    DecryptEntry(kPassword, stream);
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_TRUE(Text(stream) == plain);
+  }
+}
+
+TEST_P(EntryEncryptionTest, BodyDecryptsAsOneBufferCallFromTheFreshKey) {
+  // The stored bytes are laid out by hand here, so that a writer fault
+  // cannot hide a reader fault.
+  const std::string stored = FormatReference(kPassword, Pattern(GetParam()));
+  const std::string body = stored.substr(0, stored.size() - 4);
+  Ref<TCipher_Blowfish> cipher = MakeRef<TCipher_Blowfish>();
+  cipher->InitKey(kPassword);
+  std::string expected(body.size(), '\0');
+  cipher->DecryptBuffer(body.data(), expected.data(), static_cast<std::int32_t>(body.size()));
+
+  TMemoryStream stream = StreamOf(stored);
+  DecryptEntry(kPassword, stream);
+  EXPECT_TRUE(Text(stream) == expected);
+}
+
+TEST_P(EntryEncryptionTest, WrongPasswordIsRefusedAndTheBytesStay) {
+  const std::string stored = TextOf(EncryptEntry(kPassword, BytesOf(Pattern(GetParam()))));
+  for (const std::string wrong : {"correct horsE", "correct horse ", "x"}) {
+    TMemoryStream stream = StreamOf(stored);
+    EXPECT_EQ(MessageOf([&] { DecryptEntry(wrong, stream); }), kIncorrectPassword) << wrong;
+    EXPECT_TRUE(Text(stream) == stored);
+  }
+}
+
+TEST_P(EntryEncryptionTest, EmptyPasswordLeavesBytesAndPosition) {
+  const std::string stored = TextOf(EncryptEntry(kPassword, BytesOf(Pattern(GetParam()))));
+  TMemoryStream stream = StreamOf(stored);
+  stream.SetPosition(2);
+  DecryptEntry("", stream);
+  EXPECT_TRUE(Text(stream) == stored);
+  EXPECT_EQ(stream.Position(), 2);
+}
+
+TEST(EntryEncryption, StoredBytesTooShortForTheMarker) {
+  for (const std::string& stored : {std::string(), std::string("P"), std::string("PLO")}) {
+    TMemoryStream stream = StreamOf(stored);
+    EXPECT_EQ(MessageOf([&] { DecryptEntry(kPassword, stream); }), kIncorrectPassword);
+    EXPECT_TRUE(Text(stream) == stored);
+    // The empty password keeps its rule even here.
+    DecryptEntry("", stream);
+    EXPECT_TRUE(Text(stream) == stored);
+  }
+}
+
+TEST(EntryEncryption, EmptyPasswordIsNotUsedToEncrypt) {
+  // No reader could decrypt the entry: the empty password leaves entries as stored.
+  EXPECT_EQ(MessageOf([] { EncryptEntry("", BytesOf("abc")); }), kEmptyEntryPassword);
+}
+
+TEST(EntryEncryption, PasswordBytesAreTakenAsTheyAre) {
+  const std::string plain = Pattern(20);
+  const std::string binary("\x00\xFF\r\n", 4);
+  const std::vector<std::byte> stored = EncryptEntry(binary, BytesOf(plain));
+  TMemoryStream stream = StreamOf(TextOf(stored));
+  EXPECT_THROW(DecryptEntry(binary.substr(0, 3), stream), EPLIncorrectPassword);
+  DecryptEntry(binary, stream);
+  EXPECT_TRUE(Text(stream) == plain);
+}
+
+}  // namespace
+}  // namespace ssaver
