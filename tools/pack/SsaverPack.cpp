@@ -10,6 +10,7 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
+#include "archive/PLConst.h"
 #include "archive/Pelican.h"
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
@@ -42,7 +43,8 @@ bind      Writes OUT: a byte copy of EXE followed by an archive of the
           names of 65535 bytes, entries and archive of 2 GiB, compressed
           entries of 1 GiB).
   --compress   store each entry as one zlib stream (level 9)
-  --encrypt    encrypt each entry with the password (after compressing)
+  --encrypt    encrypt each entry with Blowfish under a key made from the
+               password (after compressing); an empty password is refused
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -53,7 +55,9 @@ list      Prints the names of FILE's entries, one per line, in catalogue
                block lies outside the archive.
 
 extract   Writes the bytes of FILE's entry NAME (decrypted and inflated) to
-          standard output, or to OUT with --output.
+          standard output, or to OUT with --output. A wrong password fails
+          with "Incorrect password for the file entry."; an encrypted entry
+          is not extracted with an empty password.
 
 Passwords are never taken from the command line. --password-file PWFILE
 reads one from a file: its bytes, less one trailing line break ("\n" or
@@ -188,6 +192,7 @@ int Bind(const std::vector<std::string>& words) {
   }
   const std::string& password =
       line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
+  if (encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
 
   const std::string* baseOption = line.Value("--base");
   const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
@@ -265,10 +270,24 @@ int Extract(const std::vector<std::string>& words) {
   const std::string& password =
       line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
 
+  // What ExtractFile does, with a look at the entry in between.
+  const std::string& name = line.positional[1];
   TExtractFromEXE reader;
   reader.ExeFileName = line.positional[0];
+  TMemoryStream body;
+  reader.ReadArchive(body);
+  if (password.empty()) {
+    // The reader would hand out the stored bytes as if they were the entry.
+    TFileList catalogue;
+    catalogue.ReadCatalogue(body);
+    std::int32_t index = 0;
+    if (catalogue.FindEntry(name, index) && catalogue[index].IsEncrypted()) {
+      throw Exception(FormatText("%s is encrypted and cannot be extracted with an empty password",
+                                 EscapeName(name).c_str()));
+    }
+  }
   TMemoryStream entry;
-  reader.ExtractFile(line.positional[1], entry, password);
+  ExtractByName(name, body, entry, password);
 
   if (const std::string* output = line.Value("--output")) {
     TAtomicFile out(*output);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,18 +90,29 @@ std::string Pattern(std::size_t n, unsigned seed) {
   return s;
 }
 
-TEST_F(PackToolTest, BindListExtractRoundTripsPlainAndCompressed) {
+TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
   const std::string base = Pattern(3000, 1);
   Write("base", base);
+  Write("password", "pass word\r\n");
+  Write("other-password", "pass word");
   fs::create_directory(PathOf("pics"));
   const std::vector<std::pair<std::string, std::string>> pictures = {
       {"pics/b.jpg", Pattern(70000, 2)}, {"a.jpg", Pattern(5000, 3)}, {"empty.jpg", ""}};
   for (const auto& [path, bytes] : pictures) Write(path, bytes);
 
-  for (const bool compress : {false, true}) {
-    SCOPED_TRACE(compress ? "compressed" : "plain");
+  struct Kind {
+    const char* what;
+    std::vector<std::string> options;
+  };
+  // Without --password-file the password is the archive password setting.
+  for (const Kind& kind : {Kind{"plain", {}}, Kind{"compressed", {"--compress"}},
+                           Kind{"encrypted", {"--encrypt", "--password-file", "password"}},
+                           Kind{"encrypted by the setting", {"--encrypt"}},
+                           Kind{"encrypted and compressed",
+                                {"--password-file", "password", "--encrypt", "--compress"}}}) {
+    SCOPED_TRACE(kind.what);
     std::vector<std::string> args = {"bind", "--output", "saver", "--base", "base"};
-    if (compress) args.push_back("--compress");
+    args.insert(args.end(), kind.options.begin(), kind.options.end());
     for (const auto& p : pictures) args.push_back(p.first);
     const Outcome bound = Pack(args);
     ASSERT_EQ(bound.status, 0) << bound.err;
@@ -108,20 +120,78 @@ TEST_F(PackToolTest, BindListExtractRoundTripsPlainAndCompressed) {
     const std::string saver = ReadFile(PathOf("saver"));
     EXPECT_TRUE(saver.compare(0, base.size(), base) == 0);
     EXPECT_NE(fs::status(PathOf("saver")).permissions() & fs::perms::owner_exec, fs::perms::none);
+    // No picture may be found in the clear in an encrypted archive.
+    const auto has = [&](const char* option) {
+      return std::find(kind.options.begin(), kind.options.end(), option) != kind.options.end();
+    };
+    if (has("--encrypt")) {
+      EXPECT_EQ(saver.find(pictures[1].second.substr(0, 64)), std::string::npos);
+    }
 
     const Outcome listed = Pack({"list", "saver"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "b.jpg\na.jpg\nempty.jpg\n");
 
+    // Either password file gives the same password: one trailing line break is dropped.
+    std::vector<std::string> password;
+    if (has("--password-file")) password = {"--password-file", "other-password"};
     for (const auto& [path, bytes] : pictures) {
       const std::string name = fs::path(path).filename();
-      const Outcome extracted = Pack({"extract", "saver", name});
+      std::vector<std::string> extract = {"extract", "saver", name};
+      extract.insert(extract.end(), password.begin(), password.end());
+      const Outcome extracted = Pack(extract);
       EXPECT_EQ(extracted.status, 0) << extracted.err;
       EXPECT_TRUE(extracted.out == bytes) << name;
     }
-    EXPECT_EQ(Pack({"extract", "saver", "b.jpg", "--output", "copy"}).status, 0);
+    std::vector<std::string> extract = {"extract", "saver", "b.jpg", "--output", "copy"};
+    extract.insert(extract.end(), password.begin(), password.end());
+    EXPECT_EQ(Pack(extract).status, 0);
     EXPECT_TRUE(ReadFile(PathOf("copy")) == pictures.front().second);
   }
+}
+
+TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
+  Write("base", "image");
+  Write("a.jpg", "abc");
+  Write("password", "secret\n");
+  Write("wrong", "Secret\n");
+  Write("empty", "\n");
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "--encrypt", "--compress",
+                  "--password-file", "password", "a.jpg"})
+                .status,
+            0);
+  Write("plain.jpg", "plain");
+  ASSERT_EQ(Pack({"bind", "--output", "plain", "--base", "base", "plain.jpg"}).status, 0);
+  const std::vector<std::string> before = Files();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  for (const Case& c : {
+           Case{{"extract", "saver", "a.jpg", "--password-file", "wrong"},
+                "ssaver-pack: Incorrect password for the file entry.\n"},
+           // The setting is not this archive's password.
+           Case{{"extract", "saver", "a.jpg"},
+                "ssaver-pack: Incorrect password for the file entry.\n"},
+           // The reader would hand out the stored bytes as if they were the picture.
+           Case{{"extract", "saver", "a.jpg", "--password-file", "empty", "--output", "out"},
+                "ssaver-pack: a.jpg is encrypted and cannot be extracted with an empty "
+                "password\n"},
+           // Still the reader's own message for a missing entry.
+           Case{{"extract", "saver", "b.jpg", "--password-file", "empty"},
+                "ssaver-pack: Cannot find the file entry with the specified name.\n"},
+       }) {
+    const Outcome outcome = Pack(c.args);
+    EXPECT_EQ(outcome.status, 1) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(Files(), before);
+  // An entry that is not encrypted needs no password.
+  const Outcome plain = Pack({"extract", "plain", "plain.jpg", "--password-file", "empty"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, "plain");
 }
 
 TEST_F(PackToolTest, LongListingShowsFlagsAndSizes) {
@@ -136,6 +206,17 @@ TEST_F(PackToolTest, LongListingShowsFlagsAndSizes) {
   const std::string zip = Pack({"list", "zip", "--long"}).out;
   EXPECT_NE(zip.find("\n-z    "), std::string::npos) << zip;
   EXPECT_NE(zip.find("       1000  z.jpg\n"), std::string::npos) << zip;
+  // The encrypted password marker is stored but not extracted.
+  ASSERT_EQ(Pack({"bind", "--output", "enc", "--base", "base", "--encrypt", "a.jpg"}).status, 0);
+  EXPECT_EQ(Pack({"list", "--long", "enc"}).out,
+            "FLAGS     STORED       SIZE  NAME\n"
+            "e-             7          3  a.jpg\n");
+  ASSERT_EQ(Pack({"bind", "--output", "both", "--base", "base", "--encrypt", "--compress", "z.jpg"})
+                .status,
+            0);
+  const std::string both = Pack({"list", "--long", "both"}).out;
+  EXPECT_NE(both.find("\nez    "), std::string::npos) << both;
+  EXPECT_NE(both.find("       1000  z.jpg\n"), std::string::npos) << both;
 }
 
 TEST_F(PackToolTest, ListEscapesNamesThatWouldDriveTheTerminal) {
@@ -162,6 +243,7 @@ TEST_P(BindRefusalTest, WritesNothing) {
   fs::create_directory(PathOf("sub"));
   Write("sub/a.jpg", "other");
   Write("out", "previous content");
+  Write("empty-password", "\r\n");
   const std::vector<std::string> before = Files();
   const Outcome outcome = Pack(GetParam().args);
   EXPECT_EQ(outcome.status, GetParam().status);
@@ -203,10 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "--output", "out", "--base", "nothing", "a.jpg"},
                 1,
                 "Cannot open file nothing"},
-        Refusal{"encrypt",
-                {"bind", "--output", "out", "--base", "base", "--encrypt", "a.jpg"},
+        Refusal{"encrypt_with_empty_password",
+                {"bind", "--output", "out", "--base", "base", "--encrypt", "--password-file",
+                 "empty-password", "a.jpg"},
                 1,
-                "Encrypted entries are not supported by this build"},
+                "Cannot encrypt with an empty password"},
+        Refusal{"encrypt_without_password_file",
+                {"bind", "--output", "out", "--base", "base", "--encrypt", "--password-file",
+                 "nothing", "a.jpg"},
+                1,
+                "Cannot open file nothing"},
         Refusal{"output_folder_missing",
                 {"bind", "--output", "no/out", "--base", "base", "a.jpg"},
                 1,
@@ -257,8 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Stream read error", true},
         BrokenArchive{"not_zlib", Bound(DataBlock(kNotZlib) + Record(0, 1, "a") + EndRecord(1, 26)),
                       "error", true},
-        BrokenArchive{"encrypted", Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
-                      "Encrypted entries are not supported by this build", true},
+        BrokenArchive{"encrypted_too_short",
+                      Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
+                      "Incorrect password for the file entry.", true},
         BrokenArchive{"no_such_entry", Bound(DataBlock("A") + Record(0, 0, "b") + EndRecord(1, 10)),
                       "Cannot find the file entry with the specified name.", true}),
     [](const auto& info) { return std::string(info.param.what); });
