@@ -2,6 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -136,6 +137,9 @@ void PrepareProcessForToolkit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // We are the screen saver; the session's own one is not ours to hold off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Paint straight into the X server's image of the window; a GL renderer
+  // would only add threads and memory to show one picture a second.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   static bool registered = false;
   if (!registered) {
@@ -178,6 +182,8 @@ TSdlWindow::TSdlWindow(TForm& form) : form_(form) {
   SDL_SetWindowInputFocus(window_);
   SDL_GetWindowSize(window_, &w, &h);
   form_.SetSize(w, h);
+
+  displayFd_ = DisplayConnectionFd(window_);
 }
 
 TSdlWindow::~TSdlWindow() {
@@ -187,8 +193,20 @@ TSdlWindow::~TSdlWindow() {
 
 bool TSdlWindow::WaitEvent(int timeoutMs, TWindowEvent& event) {
   SDL_Event e;
-  const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-  if (got == 0) return false;
+  if (displayFd_ >= 0) {
+    // SDL's own wait wakes itself with an event sent to our window from a
+    // second connection; sent as the window is destroyed at exit, that event
+    // fails and Xlib's error handler ends the process with status 1. So we
+    // wait on the display connection ourselves. Nothing is left in Xlib's
+    // queue here: the poll before drained it.
+    if (SDL_PollEvent(&e) == 0) {
+      pollfd display{displayFd_, POLLIN, 0};
+      ::poll(&display, 1, timeoutMs);
+      if (SDL_PollEvent(&e) == 0) return false;
+    }
+  } else if ((timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs)) == 0) {
+    return false;
+  }
   event = Translate(e);
   return true;
 }

@@ -44,7 +44,8 @@ class TSdlWindow {
   TSdlWindow(const TSdlWindow&) = delete;
   TSdlWindow& operator=(const TSdlWindow&) = delete;
 
-  // Waits up to timeoutMs (negative: no limit) for an event. False on timeout.
+  // Waits up to timeoutMs (negative: no limit) for an event. False when none
+  // came (also when the wait ended early without one).
   bool WaitEvent(int timeoutMs, TWindowEvent& event);
   // The next pending event, without waiting.
   bool PollEvent(TWindowEvent& event);
@@ -57,11 +58,16 @@ class TSdlWindow {
  private:
   TForm& form_;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;  // the X connection we wait on, when there is one
 };
 
 // A modal error box with one OK button; returns when it is dismissed or
 // cannot be shown. parent may be null.
 void ShowErrorBox(const std::string& title, const std::string& text, const TSdlWindow* parent);
+
+// The descriptor of the X connection a window lives on, or -1 when it is
+// not on X.
+int DisplayConnectionFd(SDL_Window* window);
 
 // Lets go of the mouse if this process holds it.
 void ReleaseMouseCapture();

@@ -1,0 +1,120 @@
+# Shared by the end-to-end tests: an Xvfb display of their own (and a window
+# manager when SSAVER_E2E_WM=openbox), screenshots, polling with deadlines,
+# and cleanup of everything they started.
+set -euo pipefail
+
+bin=${SSAVER_BIN_DIR:?SSAVER_BIN_DIR must name the folder of the built executables}
+wm=${SSAVER_E2E_WM:-none}
+work=$(mktemp -d "${TMPDIR:-/tmp}/ssaver-e2e.XXXXXX")
+screen_w=1024
+screen_h=768
+started=()
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds or time runs out.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+alive() {
+  kill -0 "$1" 2>/dev/null && ! grep -qs '^State:[[:space:]]*Z' "/proc/$1/status"
+}
+
+# start_display: a fresh X server on a display number it picks itself.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  started+=($!)
+  wait_until 20 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+  if [[ $wm == openbox ]]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    started+=($!)
+    wait_until 20 has_window_manager || fail "openbox did not start: $(cat "$work/openbox.log")"
+  fi
+  xdotool mousemove 400 300
+}
+
+has_window_manager() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# run_app NAME EXE ARGS...: starts EXE in the background; its pid goes to
+# ${app_pid}, its standard error to $work/NAME.err.
+run_app() {
+  local name=$1 exe=$2
+  shift 2
+  "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  started+=("$app_pid")
+}
+
+# wait_app PID SECONDS: waits for PID to end; its exit status goes to ${app_exit}.
+wait_app() {
+  wait_until "$2" bash -c "! kill -0 $1 2>/dev/null || grep -qs '^State:[[:space:]]*Z' /proc/$1/status" ||
+    fail "process $1 still runs after $2 s"
+  app_exit=0
+  wait "$1" || app_exit=$?
+}
+
+# Top-level windows with exactly this name, one id per line.
+windows_named() {
+  xwininfo -root -tree 2>/dev/null | awk -v want="\"$1\":" '$2 == want { print $1 }'
+}
+
+window_shown() { [[ -n $(windows_named "$1") ]]; }
+
+# screenshot FILE: the whole screen as raw 8-bit RGB.
+screenshot() {
+  xwd -root -silent -out "$work/shot.xwd"
+  convert "xwd:$work/shot.xwd" -depth 8 "rgb:$1"
+}
+
+# pixel FILE X Y: "R G B" of a raw screenshot.
+pixel() {
+  od -An -tu1 -j $((($3 * screen_w + $2) * 3)) -N3 "$1" | xargs
+}
+
+# all_black FILE: every pixel is black.
+all_black() {
+  [[ $(convert -size "${screen_w}x${screen_h}" -depth 8 "rgb:$1" -format '%[fx:maxima]' info:) == 0 ]]
+}
+
+# region_matches FILE X Y W H EXPECTED_RGB: the W x H region at (X, Y) of a
+# screenshot equals the raw picture EXPECTED_RGB within a small tolerance.
+region_matches() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 expected=$6 differing
+  convert -size "${screen_w}x${screen_h}" -depth 8 "rgb:$shot" -crop "${w}x${h}+${x}+${y}" +repage \
+    -depth 8 "rgb:$work/region.rgb"
+  differing=$(compare -metric AE -fuzz 3% -size "${w}x${h}" -depth 8 "rgb:$work/region.rgb" \
+    "rgb:$expected" null: 2>&1 || true)
+  [[ $differing == 0 ]] || {
+    echo "region ${w}x${h}+${x}+${y}: $differing pixels differ" >&2
+    return 1
+  }
+}
+
+# press_return_in WINDOW_ID: gives the window the keyboard and presses Return.
+press_return_in() {
+  xdotool windowfocus "$1" 2>/dev/null || true
+  xdotool key Return
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A bound ssaver shows black, then its pictures in catalogue order about one a
+# second, each centred and equal to the decoded JPEG; a picture larger than
+# the screen shows its middle.
+source "$(dirname "$0")/lib.sh"
+start_display
+
+# Three pictures told apart by their dominant channel; the last one is larger
+# than the screen.
+convert -size 320x240 gradient:'#c01010'-'#ff6060' -fill '#600000' -draw 'circle 160,120 160,170' \
+  -quality 90 "$work/red.jpg"
+convert -size 201x301 gradient:'#10b010'-'#60ff60' -fill '#005000' -draw 'rectangle 40,40 160,260' \
+  -quality 90 "$work/green.jpg"
+convert -size 1100x900 gradient:'#1010c0'-'#6060ff' -fill '#000060' -draw 'circle 550,450 550,700' \
+  -fill '#a0a0ff' -draw 'rectangle 20,20 200,100' -quality 90 "$work/blue.jpg"
+"$bin/ssaver-pack" bind --output "$work/slides.scr" "$work/red.jpg" "$work/green.jpg" \
+  --compress "$work/blue.jpg" >/dev/null
+
+# What the screen should show of each: the decoded JPEG at natural size.
+for name in red green blue; do convert "$work/$name.jpg" -depth 8 "rgb:$work/$name.rgb"; done
+# blue is 1100x900 on 1024x768: at (-38, -66), so the screen shows its middle.
+convert "$work/blue.jpg" -crop "${screen_w}x${screen_h}+38+66" +repage -depth 8 "rgb:$work/blue-visible.rgb"
+
+# State of a screenshot from the pixel at the screen's centre.
+classify() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" $((screen_w / 2)) $((screen_h / 2)))"
+  if ((r < 16 && g < 16 && b < 16)); then echo black
+  elif ((r > g + 60 && r > b + 60)); then echo red
+  elif ((g > r + 60 && g > b + 60)); then echo green
+  elif ((b > r + 60 && b > g + 60)); then echo blue
+  else echo "other($r,$g,$b)"
+  fi
+}
+
+run_app slideshow "$work/slides.scr"
+wait_until 20 window_shown MainForm || fail "the slideshow window did not appear"
+
+states=()
+last=""
+first_red_at=""
+second_red_at=""
+deadline=$((SECONDS + 25))
+while ((${#states[@]} < 5 && SECONDS < deadline)); do
+  alive "$app_pid" || fail "ssaver ended by itself: $(cat "$work/slideshow.err")"
+  screenshot "$work/now.rgb"
+  state=$(classify "$work/now.rgb")
+  if [[ $state != "$last" ]]; then
+    states+=("$state")
+    last=$state
+    cp "$work/now.rgb" "$work/state-${#states[@]}-$state.rgb"
+    if [[ $state == red ]]; then
+      if [[ -z $first_red_at ]]; then first_red_at=$(date +%s%N); else second_red_at=$(date +%s%N); fi
+    fi
+  fi
+done
+[[ "${states[*]}" == "black red green blue red" ]] || fail "shown in this order: ${states[*]}"
+
+# Three ticks from red back to red: about one second each, never a burst.
+elapsed_ms=$(((second_red_at - first_red_at) / 1000000))
+((elapsed_ms >= 2000 && elapsed_ms <= 12000)) || fail "three pictures took $elapsed_ms ms"
+
+all_black "$work/state-1-black.rgb" || fail "the first screen was not all black"
+region_matches "$work/state-2-red.rgb" $(((screen_w - 320) / 2)) $(((screen_h - 240) / 2)) 320 240 \
+  "$work/red.rgb" || fail "the red picture is not shown centred as decoded"
+region_matches "$work/state-4-blue.rgb" 0 0 "$screen_w" "$screen_h" "$work/blue-visible.rgb" ||
+  fail "the large picture is not shown as its middle"
+# Around the centred picture the window stays black.
+[[ $(pixel "$work/state-2-red.rgb" 10 10) == "0 0 0" ]] || fail "no black around the picture"
+
+kill -TERM "$app_pid"
+wait_app "$app_pid" 10
+[[ $app_exit == 143 ]] || fail "SIGTERM gave status $app_exit"
+[[ ! -s $work/slideshow.err ]] || fail "unexpected reports: $(cat "$work/slideshow.err")"
+echo "slideshow ($wm): ${states[*]}, three pictures in $elapsed_ms ms"
