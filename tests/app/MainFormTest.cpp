@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <jerror.h>
 
+#include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
 #include "platform/Format.h"
@@ -166,9 +168,12 @@ class SlideshowTest : public ::testing::Test {
   ~SlideshowTest() override { fs::remove_all(dir_); }
 
   struct Entry {
+    Entry(std::string n, std::string b, bool c = false, std::optional<std::string> e = {})
+        : name(std::move(n)), bytes(std::move(b)), compress(c), encryptWith(std::move(e)) {}
     std::string name;
     std::string bytes;
-    bool compress = false;
+    bool compress;
+    std::optional<std::string> encryptWith;
   };
 
   // Writes a file at path (renamed over it, as a binder does).
@@ -186,7 +191,8 @@ class SlideshowTest : public ::testing::Test {
     out.WriteBuffer(kExecutable.data(), static_cast<std::int64_t>(kExecutable.size()));
     TArchiveWriter writer(out);
     for (const Entry& e : entries) {
-      writer.AddEntry(e.name, std::as_bytes(std::span(e.bytes)), e.compress, false, "");
+      writer.AddEntry(e.name, std::as_bytes(std::span(e.bytes)), e.compress,
+                      e.encryptWith.has_value(), e.encryptWith.value_or(""));
     }
     writer.Finish();
     return std::string(reinterpret_cast<const char*>(out.Memory()),
@@ -292,28 +298,18 @@ TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
   EXPECT_EQ(form_.PictureIndex, 1);
 }
 
-TEST_F(SlideshowTest, AnEncryptedEntryThatDoesNotOpenFailsTheTick) {
-  std::string bytes;
-  {
-    // An entry marked encrypted whose bytes no password opens.
-    TMemoryStream out;
-    out.WriteBuffer(kExecutable.data(), static_cast<std::int64_t>(kExecutable.size()));
-    TArchiveWriter writer(out);
-    const std::string jpeg = Jpeg(10, 8);
-    writer.AddEntry("a.jpg", std::as_bytes(std::span(jpeg)), false, false, "");
-    const std::string stored(40, 'x');
-    writer.AddStoredEntry("locked.jpg", 0x80, std::as_bytes(std::span(stored)), 40);
-    writer.Finish();
-    bytes.assign(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
-  }
-  WriteFile(bytes, path_);
-  form_.Extractor = std::make_unique<TExtractFromEXE>();
-  form_.Extractor->ExeFileName = path_;
-  form_.Extractor->LoadCatalogue();
-  form_.Picture = std::make_unique<TJPEGImage>();
+TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
+  const std::string setting = ArchivePassword();
+  Start({{"plain.jpg", Jpeg(10, 8)},
+         {"sealed.jpg", Jpeg(20, 8), false, setting},
+         {"both.jpg", Jpeg(30, 8), true, setting},
+         {"other.jpg", Jpeg(40, 8), true, setting + "!"}});
   EXPECT_EQ(Tick(), 10);
-  EXPECT_FALSE(FailingTick().empty());
-  EXPECT_EQ(form_.PictureIndex, 1);
+  EXPECT_EQ(Tick(), 20);
+  EXPECT_EQ(Tick(), 30);
+  EXPECT_EQ(FailingTick(), "Incorrect password for the file entry.");
+  EXPECT_EQ(FailingTick(), "Incorrect password for the file entry.");
+  EXPECT_EQ(form_.PictureIndex, 3);
 }
 
 TEST_F(SlideshowTest, AnExecutableReplacedBetweenTicksReportsItsErrorAndThenPicksUpAgain) {
