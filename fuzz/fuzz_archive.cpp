@@ -26,7 +26,9 @@ const std::string& ScratchPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char kExecutable[] = "\x7f" "ELF not really an executable, just its stand-in";
+  static const char kExecutable[] =
+      "\x7f"
+      "ELF not really an executable, just its stand-in";
   {
     ssaver::TFileStream file(ScratchPath(), ssaver::FileOpen::Create, ssaver::FileShare::Exclusive);
     file.WriteBuffer(kExecutable, sizeof kExecutable - 1);
