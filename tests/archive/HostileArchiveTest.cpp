@@ -167,9 +167,10 @@ TEST_P(HostileArchiveTest, GivesItsOutcomeWithinTheMemoryOfFileAndContent) {
   const std::string bytes = c.file();
   const std::string path = folder.Write("saver", bytes);
   // The body copy, the stored bytes and the entry's content (twice, for the
-  // growth of its stream), plus room for zlib and the runtime.
+  // growth of its stream), plus room for two catalogues of 65535 entries,
+  // zlib and the runtime: far below any size a hostile field can claim.
   const std::int64_t budget =
-      2 * static_cast<std::int64_t>(bytes.size()) + 2 * c.content + 32 * kMiB;
+      2 * static_cast<std::int64_t>(bytes.size()) + 2 * c.content + 64 * kMiB;
   const std::string outcome = InBoundedChild(budget, [&] {
     TExtractFromEXE reader;
     reader.ExeFileName = path;
