@@ -89,6 +89,41 @@ screenshot() {
   convert "xwd:$work/shot.xwd" -depth 8 "rgb:$1"
 }
 
+# grab FILE: the whole screen in X's own dump format, the quickest to take.
+grab() {
+  xwd -root -silent -out "$1"
+}
+
+# xwd_layout FILE: where a dump's pixels start and how they are laid out;
+# the same for every dump of one screen.
+xwd_layout() {
+  local -a h
+  read -r -a h <<<"$(od -An -tu1 -v -N 80 "$1" | tr -s ' \n' ' ')"
+  be32() { echo $(((h[$1] << 24) | (h[$1 + 1] << 16) | (h[$1 + 2] << 8) | h[$1 + 3])); }
+  local header=$(be32 0) ncolors=$(be32 76)
+  xwd_lsb=$(($(be32 28) == 0))
+  xwd_bpp=$(be32 44)
+  xwd_bpl=$(be32 48)
+  xwd_data=$((header + ncolors * 12))
+  ((xwd_bpp == 32)) || fail "screen dumps of $xwd_bpp bits per pixel are not handled"
+}
+
+# xwd_centre FILE: "R G B" of the centre pixel, of the one right of it and of
+# the one below it, read with one process.
+xwd_centre() {
+  local cx=$((screen_w / 2)) cy=$((screen_h / 2))
+  local -a b out=()
+  read -r -a b <<<"$(od -An -tu1 -v -j $((xwd_data + cy * xwd_bpl + cx * 4)) -N $((xwd_bpl + 8)) \
+    "$1" | tr -s ' \n' ' ')"
+  local at
+  for at in 0 4 "$xwd_bpl"; do
+    if ((xwd_lsb)); then out+=("${b[at + 2]}" "${b[at + 1]}" "${b[at]}")
+    else out+=("${b[at + 1]}" "${b[at + 2]}" "${b[at + 3]}")
+    fi
+  done
+  echo "${out[*]}"
+}
+
 # pixel FILE X Y: "R G B" of a raw screenshot.
 pixel() {
   od -An -tu1 -j $((($3 * screen_w + $2) * 3)) -N3 "$1" | xargs

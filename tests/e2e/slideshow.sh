@@ -21,11 +21,14 @@ for name in red green blue; do convert "$work/$name.jpg" -depth 8 "rgb:$work/$na
 # blue is 1100x900 on 1024x768: at (-38, -66), so the screen shows its middle.
 convert "$work/blue.jpg" -crop "${screen_w}x${screen_h}+38+66" +repage -depth 8 "rgb:$work/blue-visible.rgb"
 
-# State of a screenshot from the pixel at the screen's centre.
+# State of a screen dump from the pixels at the screen's centre: "black" only
+# when its neighbours are black too (the bare root window is a black and
+# white weave).
 classify() {
-  local r g b
-  read -r r g b <<<"$(pixel "$1" $((screen_w / 2)) $((screen_h / 2)))"
-  if ((r < 16 && g < 16 && b < 16)); then echo black
+  local -a p
+  read -r -a p <<<"$(xwd_centre "$1")"
+  local r=${p[0]} g=${p[1]} b=${p[2]}
+  if [[ ${p[*]} == "0 0 0 0 0 0 0 0 0" ]]; then echo black
   elif ((r > g + 60 && r > b + 60)); then echo red
   elif ((g > r + 60 && g > b + 60)); then echo green
   elif ((b > r + 60 && b > g + 60)); then echo blue
@@ -33,8 +36,10 @@ classify() {
   fi
 }
 
+# Screenshots from the start, so the short black phase before the first tick
+# is not missed while waiting for the window; what comes before it is the
+# bare screen.
 run_app slideshow "$work/slides.scr"
-wait_until 20 window_shown MainForm || fail "the slideshow window did not appear"
 
 states=()
 last=""
@@ -43,18 +48,22 @@ second_red_at=""
 deadline=$((SECONDS + 25))
 while ((${#states[@]} < 5 && SECONDS < deadline)); do
   alive "$app_pid" || fail "ssaver ended by itself: $(cat "$work/slideshow.err")"
-  screenshot "$work/now.rgb"
-  state=$(classify "$work/now.rgb")
+  grab "$work/now.xwd"
+  [[ -n ${xwd_bpl:-} ]] || xwd_layout "$work/now.xwd"
+  state=$(classify "$work/now.xwd")
+  [[ ${#states[@]} == 0 && $state != black && $state != red ]] && continue
   if [[ $state != "$last" ]]; then
     states+=("$state")
     last=$state
-    cp "$work/now.rgb" "$work/state-${#states[@]}-$state.rgb"
+    cp "$work/now.xwd" "$work/state-${#states[@]}-$state.xwd"
     if [[ $state == red ]]; then
       if [[ -z $first_red_at ]]; then first_red_at=$(date +%s%N); else second_red_at=$(date +%s%N); fi
     fi
   fi
 done
 [[ "${states[*]}" == "black red green blue red" ]] || fail "shown in this order: ${states[*]}"
+window_shown MainForm || fail "no window named MainForm"
+for dump in "$work"/state-*.xwd; do convert "xwd:$dump" -depth 8 "rgb:${dump%.xwd}.rgb"; done
 
 # Three ticks from red back to red: about one second each, never a burst.
 elapsed_ms=$(((second_red_at - first_red_at) / 1000000))
