@@ -40,86 +40,168 @@ inline std::uint32_t F(const std::uint32_t* s, std::uint32_t x) {
          s[768 + (x & 0xFF)];
 }
 
-// One block as two words. The rounds are written in pairs, so the halves are
-// never exchanged; the result comes out as (r, l).
-inline void Encipher(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
-                     std::uint32_t& r) {
-#pragma GCC unroll 8
-  for (int i = 0; i < 16; i += 2) {
-    l ^= p[i];
-    r ^= F(s, l);
-    r ^= p[i + 1];
-    l ^= F(s, r);
-  }
-  l ^= p[16];
-  r ^= p[17];
-  const std::uint32_t t = l;
-  l = r;
-  r = t;
+// The index into P of step i: decryption runs the P-array backwards.
+template <bool kEncrypt>
+constexpr int Step(int i) {
+  return kEncrypt ? i : 17 - i;
 }
 
-inline void Decipher(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
-                     std::uint32_t& r) {
+// The 16 rounds on one block. l comes in already xored with P[Step(0)];
+// each P word is xored into the waiting half while F of the other half is
+// under way, so one xor per round stands on the critical path. The block
+// comes out as (r xor P[Step(17)], l).
+// Rounds<kEncrypt, 3> leaves out the first two, for a caller that codes them
+// itself.
+template <bool kEncrypt, int kFirst = 1>
+inline void Rounds(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
+                   std::uint32_t& r) {
 #pragma GCC unroll 8
-  for (int i = 17; i > 1; i -= 2) {
-    l ^= p[i];
-    r ^= F(s, l);
-    r ^= p[i - 1];
-    l ^= F(s, r);
+  for (int i = kFirst; i < 16; i += 2) {
+    r = (r ^ p[Step<kEncrypt>(i)]) ^ F(s, l);
+    l = (l ^ p[Step<kEncrypt>(i + 1)]) ^ F(s, r);
   }
-  l ^= p[1];
-  r ^= p[0];
-  const std::uint32_t t = l;
-  l = r;
-  r = t;
 }
 
-// Several independent blocks in flight: their S-box lookups overlap.
-constexpr std::size_t kLanes = 4;
+// One block as its two words, in place.
+template <bool kEncrypt>
+inline void CodeWords(const std::uint32_t* s, const std::uint32_t* p, std::uint32_t& l,
+                      std::uint32_t& r) {
+  std::uint32_t x = l ^ p[Step<kEncrypt>(0)];
+  Rounds<kEncrypt>(s, p, x, r);
+  l = r ^ p[Step<kEncrypt>(17)];
+  r = x;
+}
+
+template <bool kEncrypt>
+inline void CodeOneBlock(const std::uint32_t* schedule, std::uint8_t* block) {
+  std::uint32_t l = LoadBigEndian(block), r = LoadBigEndian(block + 4);
+  CodeWords<kEncrypt>(schedule, schedule + kSBoxWords, l, r);
+  StoreBigEndian(block, l);
+  // Two stores, as the loads were: merged into one vector store, the block
+  // would come back to the next load late.
+  asm volatile("" ::: "memory");
+  StoreBigEndian(block + 4, r);
+}
+
+// The P-array on the stack: stores to the blocks cannot alias it, so it need
+// not be read again after each one. Wiped when done, as key material.
+class LocalP {
+ public:
+  explicit LocalP(const std::uint32_t* schedule) {
+    std::memcpy(p_, schedule + kSBoxWords, sizeof p_);
+  }
+  ~LocalP() { SecureZero(p_, sizeof p_); }
+  LocalP(const LocalP&) = delete;
+  LocalP& operator=(const LocalP&) = delete;
+  const std::uint32_t* Words() const { return p_; }
+
+ private:
+  std::uint32_t p_[kPWords];
+};
+
+// Independent blocks in flight at once: their round chains overlap, which
+// hides the latency of each.
+constexpr std::size_t kLanes = 8;
+
+// count blocks from in, kLanes at a time, the rest one by one. Each coded
+// block goes to emit(index, left word, right word), so the chained modes can
+// xor the register in on the way out.
+template <bool kEncrypt, class Emit>
+inline void CodeLanes(const std::uint32_t* s, const std::uint32_t* p, const std::uint8_t* in,
+                      std::size_t count, Emit&& emit) {
+  std::size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    std::uint32_t l[kLanes], r[kLanes];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      l[j] = LoadBigEndian(in + 8 * (i + j)) ^ p[Step<kEncrypt>(0)];
+      r[j] = LoadBigEndian(in + 8 * (i + j) + 4);
+    }
+#pragma GCC unroll 8
+    for (int k = 1; k < 16; k += 2) {
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kLanes; ++j) r[j] = (r[j] ^ p[Step<kEncrypt>(k)]) ^ F(s, l[j]);
+#pragma GCC unroll 8
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        l[j] = (l[j] ^ p[Step<kEncrypt>(k + 1)]) ^ F(s, r[j]);
+      }
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kLanes; ++j) emit(i + j, r[j] ^ p[Step<kEncrypt>(17)], l[j]);
+  }
+  for (; i < count; ++i) {
+    std::uint32_t l = LoadBigEndian(in + 8 * i), r = LoadBigEndian(in + 8 * i + 4);
+    CodeWords<kEncrypt>(s, p, l, r);
+    emit(i, l, r);
+  }
+}
 
 template <bool kEncrypt>
 void CodeBlocks(const std::uint32_t* schedule, std::uint8_t* blocks, std::size_t count) {
-  const std::uint32_t* s = schedule;
-  // A local copy of P: the stores to the blocks cannot alias it.
-  std::uint32_t p[kPWords];
-  std::memcpy(p, schedule + kSBoxWords, sizeof p);
-  for (; count >= kLanes; count -= kLanes, blocks += 8 * kLanes) {
-    std::uint32_t l[kLanes], r[kLanes];
-#pragma GCC unroll 4
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      l[j] = LoadBigEndian(blocks + 8 * j);
-      r[j] = LoadBigEndian(blocks + 8 * j + 4);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 16; i += 2) {
-      const int a = kEncrypt ? i : 17 - i;
-      const int b = kEncrypt ? i + 1 : 16 - i;
-#pragma GCC unroll 4
-      for (std::size_t j = 0; j < kLanes; ++j) l[j] ^= p[a];
-#pragma GCC unroll 4
-      for (std::size_t j = 0; j < kLanes; ++j) r[j] ^= F(s, l[j]) ^ p[b];
-#pragma GCC unroll 4
-      for (std::size_t j = 0; j < kLanes; ++j) l[j] ^= F(s, r[j]);
-    }
-    const std::uint32_t lastL = kEncrypt ? p[16] : p[1];
-    const std::uint32_t lastR = kEncrypt ? p[17] : p[0];
-#pragma GCC unroll 4
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      StoreBigEndian(blocks + 8 * j, r[j] ^ lastR);
-      StoreBigEndian(blocks + 8 * j + 4, l[j] ^ lastL);
-    }
-  }
-  for (; count > 0; --count, blocks += 8) {
-    std::uint32_t l = LoadBigEndian(blocks), r = LoadBigEndian(blocks + 4);
-    if (kEncrypt) {
-      Encipher(s, p, l, r);
+  const LocalP p(schedule);
+  CodeLanes<kEncrypt>(schedule, p.Words(), blocks, count,
+                      [blocks](std::size_t i, std::uint32_t l, std::uint32_t r) {
+                        StoreBigEndian(blocks + 8 * i, l);
+                        StoreBigEndian(blocks + 8 * i + 4, r);
+                      });
+}
+
+// Chained encryption is one block after the other, so its speed is the
+// latency from one block's last word to the next block's rounds. The
+// register stays in words, kept as base xor c, where c is the ciphertext
+// of the block before: c's right word, finished last, then joins the next
+// block after everything else (its first F included) is ready.
+template <bool kAccumulate, bool kWrite>
+void EncryptChainedBlocks(const std::uint32_t* s, const std::uint32_t* p, const std::uint8_t* in,
+                          std::uint8_t* out, std::size_t count, std::uint32_t& rl,
+                          std::uint32_t& rr, std::uint32_t& cl, std::uint32_t& cr) {
+  std::uint32_t bl = rl, br = rr;
+  cl = 0;
+  cr = 0;
+  for (std::size_t i = 0; i < count; ++i, in += 8) {
+    std::uint32_t l = ((LoadBigEndian(in) ^ p[0]) ^ bl) ^ cl;
+    std::uint32_t r = LoadBigEndian(in + 4) ^ br;
+    r = ((r ^ p[1]) ^ F(s, l)) ^ cr;
+    l = (l ^ p[2]) ^ F(s, r);
+    Rounds<true, 3>(s, p, l, r);
+    if (kAccumulate) {
+      bl ^= cl;
+      br ^= cr;
     } else {
-      Decipher(s, p, l, r);
+      bl = 0;
+      br = 0;
     }
-    StoreBigEndian(blocks, l);
-    StoreBigEndian(blocks + 4, r);
+    cl = r ^ p[17];
+    cr = l;
+    if (kWrite) {
+      StoreBigEndian(out, cl);
+      StoreBigEndian(out + 4, cr);
+      out += 8;
+    }
   }
-  SecureZero(p, sizeof p);  // key material, not to be left on the stack
+  rl = bl ^ cl;
+  rr = br ^ cr;
+}
+
+// Whole blocks decrypt independently: several in flight, the register xored
+// in as each one leaves. Each ciphertext block is read again just before its
+// plaintext overwrites it (in place), for the register.
+template <bool kAccumulate>
+void DecryptChainedBlocks(const std::uint32_t* s, const std::uint32_t* p, const std::uint8_t* in,
+                          std::uint8_t* out, std::size_t count, std::uint32_t& rl,
+                          std::uint32_t& rr) {
+  CodeLanes<false>(s, p, in, count, [&](std::size_t i, std::uint32_t dl, std::uint32_t dr) {
+    const std::uint32_t cl = LoadBigEndian(in + 8 * i), cr = LoadBigEndian(in + 8 * i + 4);
+    StoreBigEndian(out + 8 * i, dl ^ rl);
+    StoreBigEndian(out + 8 * i + 4, dr ^ rr);
+    if (kAccumulate) {
+      rl ^= cl;
+      rr ^= cr;
+    } else {
+      rl = cl;
+      rr = cr;
+    }
+  });
 }
 
 }  // namespace
@@ -133,21 +215,11 @@ TCipher_Blowfish::TCipher_Blowfish(const std::string& password, TProtection* cha
 }
 
 void TCipher_Blowfish::EncryptBlock(void* block) {
-  auto* bytes = static_cast<std::uint8_t*>(block);
-  const std::uint32_t* schedule = ScheduleWords();
-  std::uint32_t l = LoadBigEndian(bytes), r = LoadBigEndian(bytes + 4);
-  Encipher(schedule, schedule + kSBoxWords, l, r);
-  StoreBigEndian(bytes, l);
-  StoreBigEndian(bytes + 4, r);
+  CodeOneBlock<true>(ScheduleWords(), static_cast<std::uint8_t*>(block));
 }
 
 void TCipher_Blowfish::DecryptBlock(void* block) {
-  auto* bytes = static_cast<std::uint8_t*>(block);
-  const std::uint32_t* schedule = ScheduleWords();
-  std::uint32_t l = LoadBigEndian(bytes), r = LoadBigEndian(bytes + 4);
-  Decipher(schedule, schedule + kSBoxWords, l, r);
-  StoreBigEndian(bytes, l);
-  StoreBigEndian(bytes + 4, r);
+  CodeOneBlock<false>(ScheduleWords(), static_cast<std::uint8_t*>(block));
 }
 
 void TCipher_Blowfish::EncryptBlocks(std::uint8_t* blocks, std::size_t count) {
@@ -156,6 +228,47 @@ void TCipher_Blowfish::EncryptBlocks(std::uint8_t* blocks, std::size_t count) {
 
 void TCipher_Blowfish::DecryptBlocks(std::uint8_t* blocks, std::size_t count) {
   CodeBlocks<false>(ScheduleWords(), blocks, count);
+}
+
+void TCipher_Blowfish::EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      std::uint8_t* chain, bool accumulate, std::uint8_t* last) {
+  if (count == 0) return;
+  const std::uint32_t* s = ScheduleWords();
+  const LocalP p(s);
+  std::uint32_t rl = LoadBigEndian(chain), rr = LoadBigEndian(chain + 4);
+  std::uint32_t cl = 0, cr = 0;
+  if (out == nullptr) {
+    if (accumulate) {
+      EncryptChainedBlocks<true, false>(s, p.Words(), in, out, count, rl, rr, cl, cr);
+    } else {
+      EncryptChainedBlocks<false, false>(s, p.Words(), in, out, count, rl, rr, cl, cr);
+    }
+  } else if (accumulate) {
+    EncryptChainedBlocks<true, true>(s, p.Words(), in, out, count, rl, rr, cl, cr);
+  } else {
+    EncryptChainedBlocks<false, true>(s, p.Words(), in, out, count, rl, rr, cl, cr);
+  }
+  StoreBigEndian(chain, rl);
+  StoreBigEndian(chain + 4, rr);
+  if (last != nullptr) {
+    StoreBigEndian(last, cl);
+    StoreBigEndian(last + 4, cr);
+  }
+}
+
+void TCipher_Blowfish::DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      std::uint8_t* chain, bool accumulate) {
+  if (count == 0) return;
+  const std::uint32_t* s = ScheduleWords();
+  const LocalP p(s);
+  std::uint32_t rl = LoadBigEndian(chain), rr = LoadBigEndian(chain + 4);
+  if (accumulate) {
+    DecryptChainedBlocks<true>(s, p.Words(), in, out, count, rl, rr);
+  } else {
+    DecryptChainedBlocks<false>(s, p.Words(), in, out, count, rl, rr);
+  }
+  StoreBigEndian(chain, rl);
+  StoreBigEndian(chain + 4, rr);
 }
 
 void TCipher_Blowfish::Init(const void* key, std::int32_t keyLength, const void* vector) {
@@ -185,12 +298,12 @@ void TCipher_Blowfish::Init(const void* key, std::int32_t keyLength, const void*
   // Each encryption already uses the entries replaced before it.
   std::uint32_t block[2] = {0, 0};
   for (std::size_t i = 0; i < kPWords; i += 2) {
-    Encipher(s, p, block[0], block[1]);
+    CodeWords<true>(s, p, block[0], block[1]);
     p[i] = block[0];
     p[i + 1] = block[1];
   }
   for (std::size_t i = 0; i < kSBoxWords; i += 2) {
-    Encipher(s, p, block[0], block[1]);
+    CodeWords<true>(s, p, block[0], block[1]);
     s[i] = block[0];
     s[i + 1] = block[1];
   }

@@ -33,6 +33,10 @@ class TCipher_Blowfish : public TCipher {
 
   void EncryptBlocks(std::uint8_t* blocks, std::size_t count) override;
   void DecryptBlocks(std::uint8_t* blocks, std::size_t count) override;
+  void EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                      std::uint8_t* chain, bool accumulate, std::uint8_t* last) override;
+  void DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                      std::uint8_t* chain, bool accumulate) override;
 };
 
 }  // namespace ssaver

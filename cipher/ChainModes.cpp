@@ -112,36 +112,17 @@ void TCipher::EncryptBlockMode(const std::uint8_t* in, std::uint8_t* out, std::s
   const std::size_t whole = size - size % b;
   switch (chaining_) {
     case chainCTS:
-      for (std::size_t i = 0; i < whole; i += b) {
-        XorBytes(out + i, in + i, r, b);
-        EncryptBlock(out + i);
-        XorBytes(r, r, out + i, b);
-      }
-      break;
     case chainCBC:
-      for (std::size_t i = 0; i < whole; i += b) {
-        XorBytes(out + i, in + i, r, b);
-        EncryptBlock(out + i);
-        std::memcpy(r, out + i, b);
-      }
+      EncryptChained(in, out, whole / b, r, chaining_ == chainCTS, nullptr);
       break;
     case chainECB:
       if (out != in) std::memcpy(out, in, whole);
       EncryptBlocks(out, whole / b);
       break;
     case chainCTSMAC:
-      for (std::size_t i = 0; i < whole; i += b) {
-        XorBytes(s, in + i, r, b);
-        EncryptBlock(s);
-        XorBytes(r, r, s, b);
-      }
-      break;
     case chainCBCMAC:
-      for (std::size_t i = 0; i < whole; i += b) {
-        XorBytes(s, in + i, r, b);
-        EncryptBlock(s);
-        std::memcpy(r, s, b);
-      }
+      // S := E(P xor R): the scratch block ends with the last one.
+      EncryptChained(in, nullptr, whole / b, r, chaining_ == chainCTSMAC, s);
       break;
     default:
       break;
@@ -157,42 +138,67 @@ void TCipher::DecryptBlockMode(const std::uint8_t* in, std::uint8_t* out, std::s
   if (chaining_ == chainECB) {
     if (out != in) std::memcpy(out, in, whole);
     DecryptBlocks(out, whole / b);
-  } else if (b <= kBatchBytes) {
+  } else {
+    DecryptChained(in, out, whole / b, r, chaining_ == chainCTS);
+  }
+  if (whole < size) engine.Tail(in + whole, out + whole, size - whole, true);
+}
+
+void TCipher::EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                             std::uint8_t* chain, bool accumulate, std::uint8_t* last) {
+  const auto b = static_cast<std::size_t>(blockSize_);
+  for (std::size_t i = 0; i < count * b; i += b) {
+    // Without a destination the block is coded where the last one goes.
+    std::uint8_t* c = out != nullptr ? out + i : last;
+    XorBytes(c, in + i, chain, b);
+    EncryptBlock(c);
+    if (accumulate) {
+      XorBytes(chain, chain, c, b);
+    } else {
+      std::memcpy(chain, c, b);
+    }
+    if (last != nullptr && c != last && i + b == count * b) std::memcpy(last, c, b);
+  }
+}
+
+void TCipher::DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                             std::uint8_t* chain, bool accumulate) {
+  const auto b = static_cast<std::size_t>(blockSize_);
+  const std::size_t whole = count * b;
+  if (b <= kBatchBytes) {
     // Whole blocks decrypt independently; only the xor with R chains them.
     std::array<std::uint8_t, kBatchBytes> saved;
     const std::size_t batch = kBatchBytes / b * b;
-    const bool accumulate = chaining_ == chainCTS;
     for (std::size_t done = 0; done < whole;) {
       const std::size_t bytes = std::min(batch, whole - done);
       std::memcpy(saved.data(), in + done, bytes);
       if (out != in) std::memcpy(out + done, in + done, bytes);
       DecryptBlocks(out + done, bytes / b);
       for (std::size_t i = 0; i < bytes; i += b) {
-        XorBytes(out + done + i, out + done + i, r, b);
+        XorBytes(out + done + i, out + done + i, chain, b);
         if (accumulate) {
-          XorBytes(r, r, saved.data() + i, b);
+          XorBytes(chain, chain, saved.data() + i, b);
         } else {
-          std::memcpy(r, saved.data() + i, b);
+          std::memcpy(chain, saved.data() + i, b);
         }
       }
       done += bytes;
     }
-  } else {
-    // A block too large to save aside: one at a time through the scratch block.
-    std::uint8_t* s = scratchBlock_.get();
-    for (std::size_t i = 0; i < whole; i += b) {
-      std::memcpy(s, in + i, b);
-      std::memcpy(out + i, s, b);
-      DecryptBlock(out + i);
-      XorBytes(out + i, out + i, r, b);
-      if (chaining_ == chainCTS) {
-        XorBytes(r, r, s, b);
-      } else {
-        std::memcpy(r, s, b);
-      }
+    return;
+  }
+  // A block too large to save aside: one at a time through the scratch block.
+  std::uint8_t* s = scratchBlock_.get();
+  for (std::size_t i = 0; i < whole; i += b) {
+    std::memcpy(s, in + i, b);
+    std::memcpy(out + i, s, b);
+    DecryptBlock(out + i);
+    XorBytes(out + i, out + i, chain, b);
+    if (accumulate) {
+      XorBytes(chain, chain, s, b);
+    } else {
+      std::memcpy(chain, s, b);
     }
   }
-  if (whole < size) engine.Tail(in + whole, out + whole, size - whole, true);
 }
 
 void TCipher::CodeByteMode(const std::uint8_t* in, std::uint8_t* out, std::size_t size,

@@ -199,6 +199,18 @@ class TCipher : public TProtection {
   virtual void EncryptBlocks(std::uint8_t* blocks, std::size_t count);
   virtual void DecryptBlocks(std::uint8_t* blocks, std::size_t count);
 
+  // count whole blocks of the chained block modes, with the register chain.
+  // Encryption: C := E(P xor R), then R := R xor C (accumulate, chainCTS) or
+  // R := C (chainCBC); C goes to out, or nowhere when out is null (the MAC
+  // modes), and the last C also to last when that is not null. Decryption:
+  // write D(C) xor R, then R as above. in and out are one buffer or do not
+  // overlap. The base goes through EncryptBlock and DecryptBlocks; a
+  // concrete cipher can keep the register and the blocks in registers.
+  virtual void EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                              std::uint8_t* chain, bool accumulate, std::uint8_t* last);
+  virtual void DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                              std::uint8_t* chain, bool accumulate);
+
   // The key schedule as words (ScheduleSize bytes, 4-byte aligned).
   std::uint32_t* ScheduleWords() noexcept { return keySchedule_.get(); }
   const std::uint32_t* ScheduleWords() const noexcept { return keySchedule_.get(); }

@@ -28,14 +28,18 @@ inline std::uint32_t LoadLittleEndian(const std::uint8_t* p) {
   return word;
 }
 
+// In each step x is the word computed last: the functions are written so
+// that the operations on y and z need not wait for it.
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   return ((y ^ z) & x) ^ z;
 }
+// The majority as a sum of two parts with no bit in common: the step's
+// additions then take the part that waits for x last.
 inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return (x & y) | ((x | y) & z);
+  return (y & z) + (x & (y ^ z));
 }
 inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-  return x ^ y ^ z;
+  return x ^ (y ^ z);
 }
 
 }  // namespace
@@ -100,7 +104,8 @@ void THash_MD4::Finish() {
   NotifyChain(false);
 }
 
-#define MD4_STEP(f, a, b, c, d, x, s) a = std::rotl(a + f(b, c, d) + (x), s)
+// The message word goes in before f, which waits for the last word.
+#define MD4_STEP(f, a, b, c, d, x, s) a = std::rotl((a + (x)) + f(b, c, d), s)
 #define MD4_ROUND1(k)                    \
   MD4_STEP(F, a, b, c, d, x[k], 3);      \
   MD4_STEP(F, d, a, b, c, x[k + 1], 7);  \

@@ -186,6 +186,98 @@ TEST_F(ChainModesTest, BlockMacIgnoresTheTailBytes) {
             Code(chainCFBMAC, Pattern(5, 2), {5}).second);
 }
 
+// The block modes code runs of whole blocks several at a time; a model that
+// takes the steps one block at a time, through EncryptBlock and DecryptBlock
+// only, must agree for every length around the runs' sizes, in place and
+// into a separate buffer, in both directions, from a register left mid-message.
+TEST_F(ChainModesTest, RunsOfBlocksAgreeWithOneBlockAtATime) {
+  struct Model {
+    TCipher& cipher;
+    Bytes r, s;
+    Bytes E(Bytes x) {
+      cipher.EncryptBlock(x.data());
+      return x;
+    }
+    Bytes D(Bytes x) {
+      cipher.DecryptBlock(x.data());
+      return x;
+    }
+    static Bytes Xor(const Bytes& a, const Bytes& b) {
+      Bytes x(a.size());
+      for (std::size_t i = 0; i < a.size(); ++i) x[i] = a[i] ^ b[i];
+      return x;
+    }
+    Bytes Code(ChainMode mode, const Bytes& in, bool encrypt) {
+      Bytes out = in;
+      std::size_t i = 0;
+      for (; i + 8 <= in.size(); i += 8) {
+        const Bytes block(in.begin() + i, in.begin() + i + 8);
+        Bytes result;
+        if (mode == chainECB) {
+          result = encrypt ? E(block) : D(block);
+        } else if (mode == chainCTSMAC || mode == chainCBCMAC) {
+          s = E(Xor(block, r));
+          r = mode == chainCTSMAC ? Xor(r, s) : s;
+          continue;
+        } else if (encrypt) {
+          result = E(Xor(block, r));
+          r = mode == chainCTS ? Xor(r, result) : result;
+        } else {
+          result = Xor(D(block), r);
+          r = mode == chainCTS ? Xor(r, block) : block;
+        }
+        std::copy(result.begin(), result.end(), out.begin() + i);
+      }
+      if (i < in.size()) {
+        s = E(r);
+        if (!IsMacMode(mode)) {
+          for (std::size_t j = i; j < in.size(); ++j) out[j] = in[j] ^ s[j - i];
+        }
+        r = Xor(r, s);
+      }
+      return out;
+    }
+  };
+  cipher->InitKey("runs of blocks");
+  const Bytes lead = Pattern(24, 3);
+  for (ChainMode mode : {chainCTS, chainCBC, chainECB, chainCTSMAC, chainCBCMAC}) {
+    for (const bool encrypt : {true, false}) {
+      for (std::size_t length = 0; length <= 8 * 19 + 7; ++length) {
+        for (const bool inPlace : {true, false}) {
+          // Move the register away from the initial vector first.
+          cipher->SetChaining(mode);
+          cipher->ResetChain();
+          Bytes scratch = lead;
+          cipher->EncryptBuffer(scratch.data(), scratch.data(), 24);
+          Model model{*cipher, Copy(cipher->ChainRegister()), {}};
+
+          const Bytes in = Pattern(length, static_cast<int>(length));
+          Bytes out = inPlace ? in : Bytes(length, 0xEE);
+          const auto n = static_cast<std::int32_t>(length);
+          if (encrypt) {
+            cipher->EncryptBuffer(inPlace ? out.data() : in.data(), out.data(), n);
+          } else {
+            cipher->DecryptBuffer(inPlace ? out.data() : in.data(), out.data(), n);
+          }
+          const Bytes expected = model.Code(mode, in, encrypt || IsMacMode(mode));
+          const std::string where = "mode " + std::to_string(int(mode)) +
+                                    (encrypt ? " enc" : " dec") + " length " +
+                                    std::to_string(length) + (inPlace ? " in place" : " apart");
+          if (IsMacMode(mode)) {
+            EXPECT_EQ(out, inPlace ? in : Bytes(length, 0xEE)) << where;
+            if (length > 0) {
+              EXPECT_EQ(Copy(cipher->ScratchBlock()), model.s) << where;
+            }
+          } else {
+            EXPECT_EQ(out, expected) << where;
+          }
+          EXPECT_EQ(Copy(cipher->ChainRegister()), model.r) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ChainModesTest, DecryptTextGivesTheSameLength) {
   cipher->InitKey("pw");
   Bytes data = testing::AsBytes("a text of 21 letters.");
