@@ -153,6 +153,15 @@ TSdlWindow::TSdlWindow(TForm& form) : form_(form) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EDisplayError(FormatText("Cannot open the display: %s", SDL_GetError()));
   }
+  // With no display SDL falls back to drivers that draw nowhere; a window
+  // there could never be seen nor closed by input, so that is no display,
+  // unless someone asked for such a driver by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw EDisplayError("Cannot open the display: there is no screen to show on (is DISPLAY set?)");
+  }
   // Without a window manager (a bare X server) SDL's desktop full-screen
   // leaves the window at its requested size, so a maximised form asks for
   // the display's bounds itself; a window manager keeps them too.

@@ -3,6 +3,13 @@
 # on standard error; one box at a time, ticks coalesced while it is open; a
 # termination signal ends ssaver while a box is open.
 source "$(dirname "$0")/lib.sh"
+
+# Without any display: one line on standard error and status 1, at once.
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bin/ssaver" /c >/dev/null 2>"$work/nodisplay.err" &&
+  fail "ssaver without a display did not fail"
+grep -q '^ssaver: Cannot open the display' "$work/nodisplay.err" ||
+  fail "ssaver without a display said: $(cat "$work/nodisplay.err")"
+
 start_display
 
 no_box_for() {
