@@ -1,6 +1,7 @@
 #include "toolkit/JPEGImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -45,7 +46,8 @@ static void ErrorExit(j_common_ptr cinfo) {
 }
 
 static void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) ++reinterpret_cast<ErrorManager*>(cinfo->err)->warnings;
+  int& warnings = reinterpret_cast<ErrorManager*>(cinfo->err)->warnings;
+  if (level < 0 && warnings < INT_MAX) ++warnings;
 }
 
 static void OutputMessage(j_common_ptr) {}
