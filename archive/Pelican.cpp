@@ -1,6 +1,8 @@
 #include "archive/Pelican.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "archive/ArchiveFormat.h"
 #include "archive/EntryEncryption.h"
@@ -23,6 +25,84 @@ void ReadCatalogueBytes(TStream& archive, void* buffer, std::int64_t count) {
   if (count > 0 && archive.Read(buffer, count) != count) throw EPLInvalidCentralInfo();
 }
 
+// The archive body where it lies in the file, read as a copy of it would be:
+// offsets count from the body's first byte and Size is L. Only what is read
+// is fetched: small reads (the catalogue's) through a buffer, large ones
+// (stored bytes) straight into the caller's memory. L was checked against
+// the file's size, so a read that comes up short means a file that changed
+// under us, which fails as the copy would: "Stream read error".
+class TBodyInFile final : public TStream {
+ public:
+  TBodyInFile(TFileStream& file, std::int64_t length)
+      : file_(file), start_(file.Position()), length_(length) {}
+
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    if (count <= 0 || position_ >= length_) return 0;
+    const std::int64_t n = std::min(count, length_ - position_);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (std::int64_t done = 0; done < n;) {
+      const std::int64_t at = position_ + done;
+      if (at >= bufferStart_ && at < bufferStart_ + bufferFill_) {
+        const std::int64_t piece = std::min(n - done, bufferStart_ + bufferFill_ - at);
+        std::memcpy(out + done, buffer_.get() + (at - bufferStart_),
+                    static_cast<std::size_t>(piece));
+        done += piece;
+      } else if (n - done >= kBufferSize) {
+        Fetch(at, out + done, n - done);
+        done = n;
+      } else {
+        if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+        bufferFill_ = 0;
+        const std::int64_t fill = std::min(kBufferSize, length_ - at);
+        Fetch(at, buffer_.get(), fill);
+        bufferStart_ = at;
+        bufferFill_ = fill;
+      }
+    }
+    position_ += n;
+    return n;
+  }
+
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+    std::int64_t base = 0;
+    switch (origin) {
+      case SeekOrigin::Begin:
+        base = 0;
+        break;
+      case SeekOrigin::Current:
+        base = position_;
+        break;
+      case SeekOrigin::End:
+        base = length_;
+        break;
+    }
+    // Before the start is refused and the position kept, as a memory stream does.
+    if (base + offset >= 0) position_ = base + offset;
+    return position_;
+  }
+
+  std::int64_t Size() override { return length_; }
+  void SetSize(std::int64_t) override { throw EWriteError(); }
+
+ private:
+  static constexpr std::int64_t kBufferSize = 64 * 1024;
+
+  void Fetch(std::int64_t at, std::uint8_t* out, std::int64_t count) {
+    file_.SetPosition(start_ + at);
+    file_.ReadBuffer(out, count);
+  }
+
+  TFileStream& file_;
+  std::int64_t start_;
+  std::int64_t length_;
+  std::int64_t position_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::int64_t bufferStart_ = 0;
+  std::int64_t bufferFill_ = 0;
+};
+
 }  // namespace
 
 // ---- TFileEntry ------------------------------------------------------------
@@ -43,17 +123,26 @@ TDataBlockHeader TFileEntry::ReadDataBlockHeader(TStream& archive) const {
   return header;
 }
 
-void TFileEntry::ExtractEntry(TStream& archive, TMemoryStream& output,
-                              const std::string& password) const {
+TDataBlockHeader TFileEntry::CopyStoredBytes(TStream& archive, TMemoryStream& output) const {
   const TDataBlockHeader header = ReadDataBlockHeader(archive);
   output.SetSize(0);
   output.SetPosition(0);
   // A count of 0 would be the whole-source copy: an empty entry copies nothing.
   if (header.StoredSize > 0) output.CopyFrom(archive, header.StoredSize);
+  return header;
+}
+
+void TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
+                                   const std::string& password) const {
   // Decryption always comes before inflation: the binder compresses first.
   if (IsEncrypted()) DecryptEntry(password, output);
   if (Compression != 0) InflateEntry(header.UncompressedSize, output);
   output.SetPosition(0);
+}
+
+void TFileEntry::ExtractEntry(TStream& archive, TMemoryStream& output,
+                              const std::string& password) const {
+  DecodeStoredBytes(CopyStoredBytes(archive, output), output, password);
 }
 
 // ---- TFileList -------------------------------------------------------------
@@ -124,9 +213,7 @@ bool TFileList::FindEntry(const std::string& name, std::int32_t& index) const {
 
 // ---- TExtractFromEXE -------------------------------------------------------
 
-void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
-  if (ExeFileName.empty()) ExeFileName = RunningExecutablePath();
-  TFileStream file(ExeFileName, FileOpen::Read, FileShare::DenyWrite);
+std::int64_t TExtractFromEXE::LocateBody(TFileStream& file) {
   const std::int64_t fileSize = file.Size();
   if (fileSize <= kTrailerSize) throw EPLInvalidEXESignature();
   std::uint8_t trailer[kTrailerSize];
@@ -139,22 +226,47 @@ void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
   // A body that would begin before the file does cannot be read.
   if (length < 0 || length > fileSize - kTrailerSize) throw EReadError();
   file.Seek(-(length + kTrailerSize), SeekOrigin::End);
+  return length;
+}
+
+const std::string& TExtractFromEXE::ArchivePath() {
+  if (ExeFileName.empty()) ExeFileName = RunningExecutablePath();
+  return ExeFileName;
+}
+
+void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
+  TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+  const std::int64_t length = LocateBody(file);
   target.SetSize(0);
   target.SetPosition(0);
   if (length > 0) target.CopyFrom(file, length);
 }
 
+// LoadCatalogue and ExtractFile read the body where it lies instead of
+// copying it whole: the same checks in the same order, the same bytes at the
+// same offsets, but only the end record, the catalogue and one data block
+// are read, so a tick costs the same in a large archive as in a small one.
+
 void TExtractFromEXE::LoadCatalogue() {
-  TMemoryStream body;
-  ReadArchive(body);
+  TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+  TBodyInFile body(file, LocateBody(file));
   fileList_.ReadCatalogue(body);
 }
 
 void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output,
                                   const std::string& password) {
-  TMemoryStream body;
-  ReadArchive(body);
-  ExtractByName(name, body, output, password);
+  TFileList catalogue;
+  std::int32_t index = 0;
+  TDataBlockHeader header;
+  {
+    TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+    TBodyInFile body(file, LocateBody(file));
+    catalogue.ReadCatalogue(body);
+    if (!catalogue.FindEntry(name, index)) throw EPLFileEntryNotFound();
+    header = catalogue[index].CopyStoredBytes(body, output);
+  }
+  // The file is closed before the slow part.
+  catalogue[index].DecodeStoredBytes(header, output, password);
 }
 
 void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,

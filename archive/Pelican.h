@@ -56,8 +56,15 @@ class TFileEntry {
   TDataBlockHeader ReadDataBlockHeader(TStream& archive) const;
 
   // Puts the entry's bytes, decrypted and inflated as marked, into output
-  // (emptied first) and leaves it at position 0.
+  // (emptied first) and leaves it at position 0: CopyStoredBytes, then
+  // DecodeStoredBytes.
   void ExtractEntry(TStream& archive, TMemoryStream& output, const std::string& password) const;
+  // The stored bytes alone into output (emptied first); answers the header.
+  TDataBlockHeader CopyStoredBytes(TStream& archive, TMemoryStream& output) const;
+  // Decrypts, then inflates, the stored bytes in output as the entry is
+  // marked, and leaves output at position 0.
+  void DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
+                         const std::string& password) const;
 };
 
 // The catalogue: entries in catalogue order, indexed from 0, owned.
@@ -84,8 +91,8 @@ class TFileList {
 
 class TExtractFromEXE {
  public:
-  // The file that carries the archive. Empty until the first ReadArchive
-  // sets it to the running executable; tools and tests may set it first.
+  // The file that carries the archive. Empty until the first read of the
+  // archive sets it to the running executable; tools and tests may set it first.
   std::string ExeFileName;
 
   TFileList& FileList() noexcept { return fileList_; }
@@ -97,13 +104,23 @@ class TExtractFromEXE {
   void ReadArchive(TMemoryStream& target);
 
   // Fills FileList from the file's archive; on failure FileList is unchanged.
+  // Like ExtractFile, it fails as a whole copy of the body would, but reads
+  // only the trailer, the end record and the catalogue.
   void LoadCatalogue();
 
   // Reads the archive afresh, looks name up in its catalogue and extracts
-  // that entry into output, positioned at 0.
+  // that entry into output, positioned at 0. Of the body only the end
+  // record, the catalogue and the entry's data block are read; the file is
+  // closed before decryption and inflation.
   void ExtractFile(const std::string& name, TMemoryStream& output, const std::string& password);
 
  private:
+  // ExeFileName, set to the running executable first when empty.
+  const std::string& ArchivePath();
+  // Checks size, trailer magic and L, in that order; answers L and leaves
+  // the file at the body's first byte.
+  static std::int64_t LocateBody(TFileStream& file);
+
   TFileList fileList_;
 };
 

@@ -304,6 +304,31 @@ TEST_F(ReaderTest, EveryExtractionReadsTheFileAfresh) {
   EXPECT_EQ(Names(), std::vector<std::string>{"a"});
 }
 
+// The reader reads the body where it lies, small reads through a buffer:
+// entries of sizes around the buffer's, behind a catalogue larger than it,
+// come out as ExtractByName gives them from a whole copy of the body.
+TEST_F(ReaderTest, ReadingInPlaceAgreesWithAWholeCopy) {
+  std::vector<Entry> entries;
+  for (const std::size_t size : {0, 1, 9, 65535, 65536, 65537, 200000}) {
+    std::string stored(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) stored[i] = static_cast<char>(i * 7 + size);
+    entries.push_back({"entry " + std::to_string(size), stored});
+  }
+  for (int i = 0; i < 400; ++i) entries.push_back({std::string(200, 'n') + std::to_string(i), "x"});
+  Bind(Bound(BodyOf(entries)));
+  reader.LoadCatalogue();
+  ASSERT_EQ(Names().size(), entries.size());
+  TMemoryStream body;
+  reader.ReadArchive(body);
+  entries.erase(entries.begin() + 7, entries.end() - 1);
+  for (const Entry& e : entries) {
+    TMemoryStream fromCopy;
+    ExtractByName(e.name, body, fromCopy, "");
+    EXPECT_EQ(Text(fromCopy), e.stored) << e.name;
+    EXPECT_EQ(Extract(e.name), e.stored) << e.name;
+  }
+}
+
 TEST(ExtractByName, WorksOnABodyInMemoryAtAnyPosition) {
   TMemoryStream body = StreamOf(kWorkedExample.substr(0, 42));
   body.SetPosition(17);
