@@ -125,21 +125,79 @@ std::int64_t TDecompressionStream::Seek(std::int64_t offset, SeekOrigin origin) 
 
 // ---- InflateEntry ----------------------------------------------------------
 
+namespace {
+
+constexpr std::int64_t kPlausibleSlack = 1 << 20;
+
+// zlib's state for one call, ended however the call ends.
+class TInflater {
+ public:
+  TInflater() {
+    z_.zalloc = ZAlloc;
+    z_.zfree = ZFree;
+    z_.opaque = Z_NULL;
+    if (inflateInit(&z_) < 0) RaiseZlibError();
+  }
+  ~TInflater() { inflateEnd(&z_); }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  z_stream& Z() { return z_; }
+
+ private:
+  z_stream z_{};
+};
+
+}  // namespace
+
+// The decompression stream's steps without its copies: the input chunks are
+// taken where they lie in stream, and zlib writes straight into the result,
+// which grows with the output (never ahead of what the input can give).
+// zlib is called on the same input chunks, with output room up to u, so it
+// produces and refuses exactly what reading the decompression stream in
+// chunks would.
 void InflateEntry(std::int32_t u, TMemoryStream& stream) {
   if (u > kMaxInflatedEntrySize) RaiseZlibError();
   TMemoryStream result;
   stream.SetPosition(0);
-  {
-    TDecompressionStream inflater(stream);
-    const std::unique_ptr<std::byte[]> chunk(new std::byte[kZlibChunkSize]);
-    // Signed arithmetic: a negative u gives no whole chunk and a negative
-    // rest, for which nothing is produced.
-    const std::int32_t wholeChunks = u / static_cast<std::int32_t>(kZlibChunkSize);
-    const std::int32_t rest = u % static_cast<std::int32_t>(kZlibChunkSize);
-    for (std::int32_t i = 0; i < wholeChunks; ++i) {
-      result.WriteBuffer(chunk.get(), inflater.Read(chunk.get(), kZlibChunkSize));
+  if (u > 0) {
+    TInflater inflater;
+    z_stream& z = inflater.Z();
+    const auto* input = reinterpret_cast<const Bytef*>(stream.Memory());
+    const std::int64_t inputSize = stream.Size();
+    std::int64_t consumed = 0;
+    std::int64_t produced = 0;
+    // Room for u at once when the stored bytes could plausibly inflate to
+    // it; a larger claim is not believed, the result then grows with what
+    // zlib really gives.
+    std::int64_t room = std::min<std::int64_t>(u, 4 * inputSize + kPlausibleSlack);
+    result.SetSize(room);
+    while (produced < u) {
+      if (z.avail_in == 0) {
+        if (consumed == inputSize) break;  // the data ends short of u
+        const std::int64_t n = std::min(kZlibChunkSize, inputSize - consumed);
+        z.next_in = const_cast<Bytef*>(input + consumed);
+        z.avail_in = static_cast<uInt>(n);
+        consumed += n;
+      }
+      if (produced == room) {
+        room = std::min<std::int64_t>(u, 2 * room);
+        result.SetSize(room);
+      }
+      const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room - produced, INT_MAX));
+      const uInt inputBefore = z.avail_in;
+      z.next_out = reinterpret_cast<Bytef*>(result.Memory()) + produced;
+      z.avail_out = offered;
+      const int status = inflate(&z, Z_NO_FLUSH);
+      produced += offered - z.avail_out;
+      if (status < 0) RaiseZlibError();
+      if (status == Z_STREAM_END) break;
+      // A stream that asks for a preset dictionary would get nowhere on every
+      // later call: calling again would spin forever.
+      if (status == Z_NEED_DICT || (z.avail_in == inputBefore && z.avail_out == offered)) {
+        RaiseZlibError();
+      }
     }
-    if (rest != 0) result.WriteBuffer(chunk.get(), inflater.Read(chunk.get(), rest));
+    result.SetSize(produced);
   }
   // Hand the result over instead of copying it back; on any failure above
   // the caller's stream still holds its zlib data.

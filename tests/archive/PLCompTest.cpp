@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/PLConst.h"
 #include "archive/PLUtils.h"
@@ -122,6 +123,72 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"u_over_the_cap", Zlib("abc"), kMaxInflatedEntrySize + 1},
                       FailureCase{"u_largest", "whatever", INT32_MAX}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// InflateEntry hands zlib its input where it lies and lets it write straight
+// into the result; reading the decompression stream in chunks of 65536, the
+// plain way, must give the same bytes or the same failure, for input spread
+// over several chunks, stored (level 0) and compressed, whole, cut or spoiled.
+std::string ByChunks(std::int32_t u, const std::string& stored) {
+  TMemoryStream source = StreamOf(stored);
+  std::string out;
+  try {
+    TDecompressionStream inflater(source);
+    std::string chunk(65536, '\0');
+    for (std::int32_t i = 0; i < u / 65536; ++i) {
+      out.append(chunk.data(), static_cast<std::size_t>(inflater.Read(chunk.data(), 65536)));
+    }
+    if (u % 65536 > 0) {
+      out.append(chunk.data(), static_cast<std::size_t>(inflater.Read(chunk.data(), u % 65536)));
+    }
+  } catch (const EDecompressionError& e) {
+    return e.Message();
+  }
+  return out;
+}
+
+std::string Stored(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(
+      compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 0),
+      Z_OK);
+  out.resize(size);
+  return out;
+}
+
+TEST(InflateEntry, AgreesWithTheDecompressionStreamReadInChunks) {
+  const std::string text = Pattern(150000) + std::string(150000, 'z') + Pattern(20000);
+  const auto size = static_cast<std::int32_t>(text.size());
+  for (const std::string& whole : {Zlib(text), Stored(text)}) {
+    std::vector<std::string> inputs = {whole, whole.substr(0, 65536), whole.substr(0, 131075),
+                                       WithBadChecksum(whole)};
+    for (const std::size_t at : {std::size_t{70000}, whole.size() / 2, whole.size() - 9}) {
+      std::string spoiled = whole;
+      spoiled[at] = static_cast<char>(spoiled[at] ^ 0x55);
+      inputs.push_back(spoiled);
+    }
+    for (const std::string& input : inputs) {
+      for (const std::int32_t u : {size, size - 1, 131073, size + 70000}) {
+        TMemoryStream stream = StreamOf(input);
+        std::string ours;
+        try {
+          InflateEntry(u, stream);
+          ours = Text(stream);
+        } catch (const EDecompressionError& e) {
+          ours = e.Message();
+        }
+        EXPECT_TRUE(ours == ByChunks(u, input)) << "input of " << input.size() << ", u " << u;
+      }
+    }
+  }
+  // The last byte of a stored block ends the first input chunk: u is met
+  // with the chunk used up, so the spoiled checksum behind it is never read.
+  TMemoryStream edge = StreamOf(WithBadChecksum(Stored(Pattern(65529))));
+  ASSERT_EQ(ByChunks(65529, Text(edge)), Pattern(65529));
+  InflateEntry(65529, edge);
+  EXPECT_TRUE(Text(edge) == Pattern(65529));
+}
 
 TEST(DecompressionStream, OnlyRestartsAndSkipsForward) {
   TMemoryStream source = StreamOf(Zlib(kLong));
