@@ -1,0 +1,253 @@
+// Inflation against zlib's one-shot uncompress, whole ticks against the floor
+// (the same JPEG read from the page cache and decoded by libjpeg-turbo
+// directly), catalogue cost growth, and the peak memory of a tick.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "archive/PLComp.h"
+#include "archive/Pelican.h"
+#include "bench/BenchData.h"
+#include "bench/BenchTable.h"
+#include "platform/Format.h"
+#include "toolkit/JPEGImage.h"
+
+namespace ssaver::bench {
+
+namespace {
+
+constexpr double kMiB = 1 << 20;
+// A tick takes a good part of a second: fewer runs of one iteration each.
+constexpr int kTickRepetitions = 12;
+
+void OursInflate(benchmark::State& state, std::string path) {
+  const std::vector<std::byte> packed = ReadWholeFile(path);
+  TMemoryStream stream;
+  for (auto _ : state) {
+    state.PauseTiming();
+    stream.Clear();
+    stream.WriteBuffer(packed.data(), static_cast<std::int64_t>(packed.size()));
+    state.ResumeTiming();
+    InflateEntry(kInflateEntrySize, stream);
+    if (stream.Size() != kInflateEntrySize) state.SkipWithError("short inflation");
+  }
+  state.SetBytesProcessed(state.iterations() * kInflateEntrySize);
+}
+
+void ZlibUncompress(benchmark::State& state, std::string path) {
+  const std::vector<std::byte> packed = ReadWholeFile(path);
+  for (auto _ : state) {
+    // The destination is allocated each time, as InflateEntry's result is.
+    std::unique_ptr<Bytef[]> out(new Bytef[kInflateEntrySize]);
+    uLongf size = kInflateEntrySize;
+    if (uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   static_cast<uLong>(packed.size())) != Z_OK) {
+      state.SkipWithError("uncompress failed");
+    }
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(state.iterations() * kInflateEntrySize);
+}
+
+// One timer tick without the window: the picture object lives on, as the
+// window's does, so the previous picture is held while the next one decodes.
+void Tick(benchmark::State& state, std::string archive, std::string name) {
+  TExtractFromEXE reader;
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  TJPEGImage picture;
+  for (auto _ : state) {
+    TMemoryStream stream;
+    reader.ExtractFile(name, stream, kBenchPassword);
+    picture.LoadFromStream(stream);
+  }
+  benchmark::DoNotOptimize(picture.Pixels().Data);
+}
+
+// The floor: the JPEG read from the page cache and decoded straight into RGB.
+void TickFloor(benchmark::State& state, std::string path) {
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      state.SkipWithError("cannot open the picture");
+      break;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = read(fd, data.get() + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.get(), static_cast<unsigned long>(done));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t{cinfo.output_width} * 3;
+    std::unique_ptr<JSAMPLE[]> pixels(new JSAMPLE[stride * cinfo.output_height]);
+    std::vector<JSAMPROW> rows(cinfo.output_height);
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.get() + y * stride;
+    while (cinfo.output_scanline < cinfo.output_height) {
+      jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
+                          cinfo.output_height - cinfo.output_scanline);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+}
+
+// Load a catalogue and look up its last name (the longest search).
+void Catalogue(benchmark::State& state, std::string archive, int count) {
+  const std::string last = CatalogueEntryName(count - 1);
+  for (auto _ : state) {
+    TExtractFromEXE reader;
+    reader.ExeFileName = archive;
+    reader.LoadCatalogue();
+    std::int32_t index = -1;
+    if (!reader.FileList().FindEntry(last, index) || index != count - 1) {
+      state.SkipWithError("lookup failed");
+    }
+  }
+}
+
+std::string TickName(int mebibytes, EntryKind kind) {
+  return FormatText("tick/%dMiB/%s", mebibytes, EntryKindLabel(kind));
+}
+
+// Peak memory cases: (archive MiB, kind, large picture).
+struct MemoryCase {
+  int mebibytes;
+  EntryKind kind;
+  bool large;
+};
+constexpr MemoryCase kMemoryCases[] = {
+    {10, EntryKind::Plain, true},
+    {200, EntryKind::Plain, true},
+    {200, EntryKind::Plain, false},
+    {10, EntryKind::EncryptedCompressed, true},
+    {200, EntryKind::Compressed, true},
+    {200, EntryKind::Encrypted, true},
+    {200, EntryKind::EncryptedCompressed, true},
+    {200, EntryKind::EncryptedCompressed, false},
+};
+
+std::string MemoryKey(const MemoryCase& c) {
+  return FormatText("peak/%dMiB/%s/%s", c.mebibytes, EntryKindLabel(c.kind),
+                    c.large ? "24MP" : "6MP");
+}
+
+// Runs self --memory-case ARCHIVE NAME in a fresh process; answers its peak
+// resident size in bytes. This process is still small when it forks, so the
+// child starts its count low.
+double PeakOfFreshProcess(const char* self, const std::string& archive, const std::string& name) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    execl(self, self, "--memory-case", archive.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("memory case failed: " + name);
+  }
+  return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
+  table.Section("Inflation (ratio: uncompress time / InflateEntry time)");
+  Register("inflate16MiB/ours", OursInflate, data.InflateInput());
+  Register("inflate16MiB/zlib-uncompress", ZlibUncompress, data.InflateInput());
+  table.Compare("InflateEntry 16 MiB vs uncompress (<= 1.10x time)", "inflate16MiB/ours",
+                {"inflate16MiB/zlib-uncompress"}, 1 / 1.10);
+
+  table.Section("Tick, 24 MP picture (ratio: floor time / tick time)");
+  Register("tick/floor", TickFloor, data.Picture(true))->Unit(benchmark::kMillisecond);
+  for (const int mebibytes : {10, 200}) {
+    for (const EntryKind kind : kEntryKinds) {
+      Register(TickName(mebibytes, kind), Tick, data.Archive(mebibytes, kind),
+               EntryName(kind, true))
+          ->Unit(benchmark::kMillisecond);
+      double target = 0;
+      if (mebibytes == 200 && kind == EntryKind::Plain) target = 1 / 1.25;
+      if (mebibytes == 200 && kind == EntryKind::EncryptedCompressed) target = 1 / 1.5;
+      table.Compare(FormatText("tick %s, %d MiB archive", EntryKindLabel(kind), mebibytes),
+                    TickName(mebibytes, kind), {"tick/floor"}, target);
+    }
+  }
+
+  table.Section("Catalogue load + lookup of the last name (ratio: 100 ms / time)");
+  for (const int count : kCatalogueSizes) {
+    const std::string name = FormatText("catalogue/%d", count);
+    Register(name, Catalogue, data.CatalogueArchive(count), count)->Unit(benchmark::kMillisecond);
+    table.AgainstLimit(FormatText("catalogue of %d entries", count), name, 0.1,
+                       count == 65535 ? 1.0 : 0.0, Unit::Seconds);
+  }
+
+  table.Section(
+      "Peak memory of a tick, fresh process (ratio: bound / peak; bound = 2 stored + 2 entry "
+      "+ 2 decoded + 32 MiB)");
+  for (const MemoryCase& c : kMemoryCases) {
+    const EntrySizes sizes = data.Sizes(c.kind, c.large);
+    const double bound =
+        2.0 * sizes.stored + 2.0 * sizes.entry + 2.0 * sizes.decodedPicture + 32 * kMiB;
+    table.AgainstLimit(FormatText("peak %s %s, %d MiB archive", EntryKindLabel(c.kind),
+                                  c.large ? "24 MP" : "6 MP", c.mebibytes),
+                       MemoryKey(c), bound, 1.0, Unit::Bytes);
+  }
+  table.Show("peak of a process that only starts (for scale)", "peak/baseline", Unit::Bytes);
+}
+
+void MeasurePeakMemory(Table& table, const BenchData& data, const char* self) {
+  table.Record("peak/baseline", PeakOfFreshProcess(self, "", ""));
+  for (const MemoryCase& c : kMemoryCases) {
+    table.Record(MemoryKey(c), PeakOfFreshProcess(self, data.Archive(c.mebibytes, c.kind),
+                                                  EntryName(c.kind, c.large)));
+  }
+}
+
+int RunMemoryCase(int argc, char** argv) {
+  if (argc != 4) return 2;
+  const std::string archive = argv[2];
+  if (archive.empty()) return 0;  // the baseline: a process that only starts
+  try {
+    TExtractFromEXE reader;
+    reader.ExeFileName = archive;
+    reader.LoadCatalogue();
+    TJPEGImage picture;
+    // Two ticks: the second decodes while the first picture is still held.
+    for (int tick = 0; tick < 2; ++tick) {
+      TMemoryStream stream;
+      reader.ExtractFile(argv[3], stream, kBenchPassword);
+      picture.LoadFromStream(stream);
+    }
+    return picture.Empty() ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "memory case: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace ssaver::bench
