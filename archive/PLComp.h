@@ -24,7 +24,8 @@ class EDecompressionError : public EZlibError {
   using EZlibError::EZlibError;
 };
 
-// Input and output travel in chunks of this size.
+// The decompression stream reads its input, and InflateEntry hands zlib the
+// stored bytes, in chunks of this size.
 inline constexpr std::int64_t kZlibChunkSize = 65536;
 
 // The most bytes one entry may inflate to. An entry that claims more is
@@ -79,7 +80,9 @@ class TDecompressionStream : public TCustomZlibStream {
 // it inflates to, or fewer when the data ends first, and leaves it at
 // position 0. u <= 0 gives an empty entry without examining the data. u above
 // kMaxInflatedEntrySize and every zlib failure raise EDecompressionError
-// "error"; stream then keeps its previous content.
+// "error"; stream then keeps its previous content. The result is sized at
+// once for min(u, 4 x the stored bytes + 1 MiB), as far as a claimed u is
+// believed before inflating; beyond that it grows with what zlib gives.
 void InflateEntry(std::int32_t u, TMemoryStream& stream);
 
 }  // namespace ssaver
