@@ -28,8 +28,6 @@ namespace ssaver::bench {
 namespace {
 
 constexpr double kMiB = 1 << 20;
-// A tick takes a good part of a second: fewer runs of one iteration each.
-constexpr int kTickRepetitions = 12;
 
 void OursInflate(benchmark::State& state, std::string path) {
   const std::vector<std::byte> packed = ReadWholeFile(path);
