@@ -28,6 +28,8 @@ namespace ssaver::bench {
 namespace {
 
 constexpr double kMiB = 1 << 20;
+// A tick takes a good part of a second: fewer runs of it.
+constexpr int kTickRepetitions = 20;
 
 void OursInflate(benchmark::State& state, std::string path) {
   const std::vector<std::byte> packed = ReadWholeFile(path);
@@ -182,12 +184,15 @@ void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
                 {"inflate16MiB/zlib-uncompress"}, 1 / 1.10);
 
   table.Section("Tick, 24 MP picture (ratio: floor time / tick time)");
-  Register("tick/floor", TickFloor, data.Picture(true))->Unit(benchmark::kMillisecond);
+  Register("tick/floor", TickFloor, data.Picture(true))
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kTickRepetitions);
   for (const int mebibytes : {10, 200}) {
     for (const EntryKind kind : kEntryKinds) {
       Register(TickName(mebibytes, kind), Tick, data.Archive(mebibytes, kind),
                EntryName(kind, true))
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(kTickRepetitions);
       double target = 0;
       if (mebibytes == 200 && kind == EntryKind::Plain) target = 1 / 1.25;
       if (mebibytes == 200 && kind == EntryKind::EncryptedCompressed) target = 1 / 1.5;

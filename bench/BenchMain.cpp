@@ -42,9 +42,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "best") {
         continue;
       }
-      table_.RecordTime(
-          run.run_name.function_name,
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+      table_.RecordTime(run.run_name.function_name,
+                        run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
     }
   }
 
@@ -102,7 +101,7 @@ std::optional<double> Table::Value(const std::string& key) const {
 
 void Table::Print() const {
   std::printf(
-      "ssaver-bench on %s, %ld CPUs: best of interleaved runs; ratio above 1 = ours ahead\n",
+      "ssaver-bench on %s, %ld CPUs: best CPU time of interleaved runs; above 1 = ours ahead\n",
       MachineName().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("%-58s %12s %12s %8s %8s\n", "case", "ours", "reference", "ratio", "target");
   for (const Row& row : rows_) {
@@ -144,7 +143,7 @@ int main(int argc, char** argv) {
   bool keepData = false;
   // Defaults first, so that flags given on the command line override them.
   std::vector<char*> args = {argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=25", "--benchmark_min_time=0.05",
+  std::string defaults[] = {"--benchmark_repetitions=50", "--benchmark_min_time=0.02",
                             "--benchmark_enable_random_interleaving=true",
                             "--benchmark_display_aggregates_only=true"};
   for (std::string& flag : defaults) args.push_back(flag.data());

@@ -43,7 +43,7 @@ class Table {
   }
   // A value measured outside Google Benchmark (peak memory, in bytes).
   void Record(const std::string& key, double value) { values_[key] = value; }
-  // Best time of one iteration, in seconds.
+  // Best CPU time of one iteration, in seconds.
   void RecordTime(const std::string& name, double seconds) { values_[name] = seconds; }
 
   void Print() const;
@@ -62,13 +62,14 @@ class Table {
 // The least of the repetitions: noise only ever adds time.
 double BestOf(const std::vector<double>& values);
 
-// Registers a benchmark timed by the wall clock, with the "best" statistic
-// the table reads.
+// Registers a benchmark with the "best" statistic the table reads. The table
+// uses the process's CPU time (page faults and reads from the page cache
+// included): on a shared machine the wall clock also counts the time others
+// hold the processor.
 template <class Fn, class... Args>
 benchmark::internal::Benchmark* Register(const std::string& name, Fn&& fn, Args&&... args) {
   return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn),
                                       std::forward<Args>(args)...)
-      ->UseRealTime()
       ->ComputeStatistics("best", BestOf);
 }
 
