@@ -40,6 +40,12 @@ inline std::uint32_t F(const std::uint32_t* s, std::uint32_t x) {
          s[768 + (x & 0xFF)];
 }
 
+// An empty barrier: the compiler may not reassociate the xors on either
+// side of it, whose order decides which operand waits for the others.
+inline void KeepOrder(std::uint32_t& value) {
+  asm("" : "+r"(value));
+}
+
 // The index into P of step i: decryption runs the P-array backwards.
 template <bool kEncrypt>
 constexpr int Step(int i) {
@@ -160,8 +166,11 @@ void EncryptChainedBlocks(const std::uint32_t* s, const std::uint32_t* p, const 
   cr = 0;
   for (std::size_t i = 0; i < count; ++i, in += 8) {
     std::uint32_t l = ((LoadBigEndian(in) ^ p[0]) ^ bl) ^ cl;
-    std::uint32_t r = LoadBigEndian(in + 4) ^ br;
-    r = ((r ^ p[1]) ^ F(s, l)) ^ cr;
+    std::uint32_t r = ((LoadBigEndian(in + 4) ^ br) ^ p[1]) ^ F(s, l);
+    // Left alone, the compiler would share br ^ cr with the register's
+    // update and put cr first.
+    KeepOrder(r);
+    r ^= cr;
     l = (l ^ p[2]) ^ F(s, r);
     Rounds<true, 3>(s, p, l, r);
     if (kAccumulate) {
