@@ -153,41 +153,43 @@ void CodeBlocks(const std::uint32_t* schedule, std::uint8_t* blocks, std::size_t
 }
 
 // Chained encryption is one block after the other, so its speed is the
-// latency from one block's last word to the next block's rounds. The
-// register stays in words, kept as base xor c, where c is the ciphertext
-// of the block before: c's right word, finished last, then joins the next
-// block after everything else (its first F included) is ready.
+// latency from one block's rounds to the next block's. The register stays
+// in words, kept as base xor the last ciphertext, and each ciphertext word
+// joins the next block by one xor, after everything else: its left word
+// (xl, before its last P xor) is ready a round before the right one (cr),
+// so the next block's first F overlaps the last round of this one.
 template <bool kAccumulate, bool kWrite>
 void EncryptChainedBlocks(const std::uint32_t* s, const std::uint32_t* p, const std::uint8_t* in,
                           std::uint8_t* out, std::size_t count, std::uint32_t& rl,
                           std::uint32_t& rr, std::uint32_t& cl, std::uint32_t& cr) {
   std::uint32_t bl = rl, br = rr;
-  cl = 0;
+  std::uint32_t xl = p[17];  // no ciphertext yet: xl xor P18 = 0
   cr = 0;
   for (std::size_t i = 0; i < count; ++i, in += 8) {
-    std::uint32_t l = ((LoadBigEndian(in) ^ p[0]) ^ bl) ^ cl;
+    std::uint32_t l = ((LoadBigEndian(in) ^ p[0]) ^ bl) ^ p[17];
+    KeepOrder(l);  // else the compiler shares bl ^ xl with the update below
+    l ^= xl;
     std::uint32_t r = ((LoadBigEndian(in + 4) ^ br) ^ p[1]) ^ F(s, l);
-    // Left alone, the compiler would share br ^ cr with the register's
-    // update and put cr first.
     KeepOrder(r);
     r ^= cr;
     l = (l ^ p[2]) ^ F(s, r);
     Rounds<true, 3>(s, p, l, r);
     if (kAccumulate) {
-      bl ^= cl;
+      bl ^= xl ^ p[17];
       br ^= cr;
     } else {
       bl = 0;
       br = 0;
     }
-    cl = r ^ p[17];
+    xl = r;
     cr = l;
     if (kWrite) {
-      StoreBigEndian(out, cl);
+      StoreBigEndian(out, xl ^ p[17]);
       StoreBigEndian(out + 4, cr);
       out += 8;
     }
   }
+  cl = xl ^ p[17];
   rl = bl ^ cl;
   rr = br ^ cr;
 }
