@@ -123,11 +123,14 @@ void Table::Print() const {
       ratioText = FormatText("%.2f", ratio);
       if (row.target > 0) verdict = ratio >= row.target ? "held" : "MISSED";
     } else if (row.target > 0) {
-      verdict = "MISSED (not measured)";
+      verdict = "not run";
     }
     const std::string targetText = row.target > 0 ? FormatText(">=%.2f", row.target) : "";
-    std::printf("  %-56s %12s %12s %8s %8s  %s\n", row.label.c_str(), oursText.c_str(),
-                referenceText.c_str(), ratioText.c_str(), targetText.c_str(), verdict.c_str());
+    std::string line =
+        FormatText("  %-56s %12s %12s %8s %8s  %s", row.label.c_str(), oursText.c_str(),
+                   referenceText.c_str(), ratioText.c_str(), targetText.c_str(), verdict.c_str());
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
 }
