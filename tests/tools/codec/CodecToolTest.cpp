@@ -1,94 +1,27 @@
 // ssaver-codec as a user runs it, checked against the system's own coders.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/tools/codec/CodecRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Result = ssaver::testing::CodecResult;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string CodecPath() {
-  if (const char* dir = std::getenv("SSAVER_BIN_DIR")) {
-    const fs::path path = fs::path(dir) / "ssaver-codec";
-    if (fs::exists(path)) return path;
-  }
-  return SSAVER_CODEC_PATH;
-}
-
-class CodecTool : public ::testing::Test {
+class CodecTool : public ssaver::testing::CodecRunTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ssaver-codec-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs program (found on PATH unless it holds a slash) with input on
-  // standard input; no shell is involved.
-  Result Run(const std::string& program, std::vector<std::string> args,
-             const std::string& input = {}) {
-    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
-  }
-
-  Result Codec(std::vector<std::string> args, const std::string& input = {}) {
-    return Run(CodecPath(), std::move(args), input);
-  }
-
   // Standard output of a reference coder, which must succeed.
   std::string Reference(const std::string& program, std::vector<std::string> args,
                         const std::string& input) {
     const Result result = Run(program, std::move(args), input);
     EXPECT_EQ(result.status, 0) << program << ": " << result.err;
     return result.out;
-  }
-
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
   }
 
   // Random inputs around the group and line boundaries.
@@ -103,8 +36,6 @@ class CodecTool : public ::testing::Test {
     }
     return inputs;
   }
-
-  fs::path dir_;
 };
 
 std::string Lower(std::string text) {
