@@ -21,7 +21,7 @@ int RunConvert(const CodecArguments& arguments) {
   // Both numbers are checked before any input is read, 0 (none) included.
   for (const std::int32_t number : {from, to}) {
     if (number != 0 && FindStringFormat(number) == nullptr) {
-      throw UsageError(FormatText(kStringFormatNotExists, number));
+      throw EStringFormat(FormatText(kStringFormatNotExists, number));
     }
   }
   std::string input;
