@@ -39,7 +39,8 @@ class EStreamError : public Exception {
 // A read that delivered fewer bytes than were required.
 class EReadError : public EStreamError {
  public:
-  explicit EReadError(std::string reason = {}) : EStreamError(kStreamReadError, std::move(reason)) {}
+  explicit EReadError(std::string reason = {})
+      : EStreamError(kStreamReadError, std::move(reason)) {}
 };
 
 class EWriteError : public EStreamError {

@@ -87,7 +87,8 @@ void TOutputFile::Commit(bool executable) {
     ::umask(mask);
     mode = (executable ? 0777 : 0666) & ~mask;
   }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) throw EFCreateError(path_, LastSystemErrorText());
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+    throw EFCreateError(path_, LastSystemErrorText());
   stream_.reset();
   if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
     throw EFCreateError(path_, LastSystemErrorText());

@@ -133,7 +133,7 @@ int RunDecrypt(const CodecArguments& arguments) {
   " it as one message with Blowfish, keyed\n"                                       \
   "with the MD4 digest of the password in PWFILE (its bytes with one trailing\n"    \
   "line break removed; PWFILE may be a pipe; an empty password is refused).\n"      \
-  "The input is coded in pieces as it arrives, so any length fits in memory.\n"    \
+  "The input is coded in pieces as it arrives, so any length fits in memory.\n"     \
   "\n"                                                                              \
   "  --mode MODE  cts, cbc, cfb, ofb or ecb: writes the coded bytes to standard\n"  \
   "               output, as many as were read. ctsmac, cbcmac or cfbmac: writes\n" \

@@ -57,7 +57,9 @@ void RefuseOutputOverInput(const std::string& output, const std::vector<std::str
 }
 
 ProgressBar::ProgressBar(std::string label, std::int64_t total)
-    : label_(std::move(label)), total_(total), active_(total >= (8 << 20) && ::isatty(STDERR_FILENO)) {}
+    : label_(std::move(label)),
+      total_(total),
+      active_(total >= (8 << 20) && ::isatty(STDERR_FILENO)) {}
 
 ProgressBar::~ProgressBar() {
   if (active_ && lastPercent_ >= 0) std::fprintf(stderr, "\r\033[K");

@@ -37,18 +37,21 @@ constexpr const char* kHelp = R"(Usage:
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
   ssaver-pack --help
 
-bind      Writes OUT: a byte copy of EXE followed by an archive of the
-          pictures, in the order given, each entry named by its file's base
-          name. EXE defaults to the ssaver executable beside ssaver-pack. OUT
-          is made executable and replaced in one step, never left half
-          written. Refused, with nothing written, when no picture is given, a
-          picture cannot be read, two pictures would get the same entry name,
-          or the archive would break its format's limits (65535 entries,
-          names of 65535 bytes, entries and archive of 2 GiB, compressed
-          entries of 1 GiB).
+bind      Writes OUT: the executable part of EXE (the bytes before an archive
+          it may already carry) followed by an archive of the pictures, in
+          the order given, each entry named by its file's base name. EXE
+          defaults to the ssaver executable beside ssaver-pack. OUT is made
+          executable and replaced in one step, never left half written.
+          Refused, with nothing written, when no picture is given, a picture
+          cannot be read or is not a JPEG, two pictures would get the same
+          entry name, OUT is one of the inputs, or the archive would break its
+          format's limits (65535 entries, names of 65535 bytes, entries and
+          archive of 2 GiB, compressed entries of 1 GiB). A picture is a
+          regular file or /dev/stdin (read to its end, named "stdin").
   --compress   store each entry as one zlib stream (level 9)
   --encrypt    encrypt each entry with Blowfish under a key made from the
-               password (after compressing); an empty password is refused
+               password (after compressing); an empty password is refused;
+               --password-file is accepted only with --encrypt
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -63,9 +66,14 @@ extract   Writes the bytes of FILE's entry NAME (decrypted and inflated) to
           with "Incorrect password for the file entry."; an encrypted entry
           is not extracted with an empty password.
 
+OUT (--output) that is new or a regular file is replaced in one step and
+keeps an existing file's mode; a device, FIFO or /dev/stdout is written in
+place; a link is written through. Interrupted by SIGINT or SIGTERM, no
+temporary file is left behind.
+
 Passwords are never taken from the command line. --password-file PWFILE
-reads one from a file: its bytes, less one trailing line break ("\n" or
-"\r\n"). Without it the password is the archive password setting: the
+reads one from a file, a pipe or a FIFO: its bytes (1 MiB at most), less one
+trailing line break ("\n" or "\r\n"). Without it the password is the archive password setting: the
 environment variable SSAVER_ARCHIVE_PASSWORD when set and not empty, else the
 default built into this program.
 
@@ -160,12 +168,13 @@ std::vector<std::byte> ReadPicture(const std::string& path) {
     const std::int64_t want =
         std::max<std::int64_t>(kPiece, info.kind == FileKind::Regular ? file.Size() - at + 1 : 0);
     if (static_cast<std::int64_t>(at) > archive_format::kMaxInt32) {
-      throw Exception(FormatText("%s is larger than the 2 GiB an archive entry may hold",
-                                 path.c_str()));
+      throw Exception(
+          FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
     }
     bytes.resize(at + static_cast<std::size_t>(
                           std::min<std::int64_t>(want, archive_format::kMaxInt32 + 1 - at)));
-    const std::int64_t n = file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size() - at));
+    const std::int64_t n =
+        file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size() - at));
     if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
     bytes.resize(at + static_cast<std::size_t>(n));
     if (n == 0) break;

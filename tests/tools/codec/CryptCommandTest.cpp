@@ -99,8 +99,8 @@ TEST_F(CryptCommand, AnyPasswordBytesKeyTheCipherButNone) {
       Codec({"encrypt", "--mode", "cts", "--password-file", File("c", "pw\r\n")}, input);
   EXPECT_EQ(crlf.out, Expected(chainCTS, "pw", input));
   // No key from an empty password, which anyone could try first.
-  for (const std::string& verb : {"encrypt", "decrypt"}) {
-    for (const std::string& bytes : {"", "\n", "\r\n"}) {
+  for (const std::string verb : {"encrypt", "decrypt"}) {
+    for (const std::string bytes : {"", "\n", "\r\n"}) {
       const CodecResult empty =
           Codec({verb, "--mode", "cbc", "--password-file", File("e", bytes)}, input);
       EXPECT_EQ(empty.status, 1);
@@ -114,10 +114,10 @@ TEST_F(CryptCommand, AnyPasswordBytesKeyTheCipherButNone) {
 // substitution, read to its end.
 TEST_F(CryptCommand, PasswordFileMayBeAPipe) {
   const std::string input = "a message of some length";
-  const CodecResult result = Run(
-      "/bin/bash",
-      {"-c", "\"$0\" encrypt --mode cbc --password-file <(printf 'secret\\n') <<<\"$1\"",
-       CodecPath(), input});
+  const CodecResult result =
+      Run("/bin/bash",
+          {"-c", "\"$0\" encrypt --mode cbc --password-file <(printf 'secret\\n') <<<\"$1\"",
+           CodecPath(), input});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, Expected(chainCBC, "secret", input + "\n"));
 }
@@ -139,7 +139,8 @@ TEST_F(CryptCommand, WrongCommandLines) {
   const std::string missing = (dir / "missing").string();
   const CodecResult result = Codec({"encrypt", "--mode", "cts", "--password-file", missing}, "x");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + missing + ": No such file or directory\n");
+  EXPECT_EQ(result.err,
+            "ssaver-codec: Cannot open file " + missing + ": No such file or directory\n");
 }
 
 TEST_F(CryptCommand, HelpWarnsOfTheFixedKeyStream) {

@@ -105,8 +105,8 @@ TEST_F(HashCommand, UnreadableFileFailsAloneWithStatusOne) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "a448017aaf21d8525fc10ae87aa6729d  " + good + "\n");
   EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + missing +
-                            ": No such file or directory\nssaver-codec: Cannot open file " + folder +
-                            ": is a directory\n");
+                            ": No such file or directory\nssaver-codec: Cannot open file " +
+                            folder + ": is a directory\n");
 }
 
 // Pipes answer size 0; their bytes are still all hashed.

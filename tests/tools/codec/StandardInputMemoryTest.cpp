@@ -51,14 +51,16 @@ long PeakKilobytes(const std::string& program, std::vector<std::string> args, st
 TEST_F(StandardInputMemory, DoesNotGrowWithTheInput) {
   const std::string password = File("pw", "secret");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"hash"}, {"encrypt", "--mode", "cbc", "--password-file", password},
+       {std::vector<std::string>{"hash"},
+        {"encrypt", "--mode", "cbc", "--password-file", password},
         {"decrypt", "--mode", "cts", "--password-file", password}}) {
     const long small = PeakKilobytes(CodecPath(), args, 4 << 20);
     const long large = PeakKilobytes(CodecPath(), args, 68 << 20);
     ASSERT_GT(small, 0) << args[0];
     ASSERT_GT(large, 0) << args[0];
     // 64 MiB more input; a copy of it would show as 64 MiB more memory.
-    EXPECT_LT(large - small, 16 << 10) << args[0] << ": " << small << " kB, then " << large << " kB";
+    EXPECT_LT(large - small, 16 << 10)
+        << args[0] << ": " << small << " kB, then " << large << " kB";
   }
 }
 

@@ -1,12 +1,12 @@
 // ssaver-pack as a user meets it: a separate process, its exit status, its
 // standard output and standard error.
 #include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,7 +140,9 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
   Write("other-password", "pass word");
   fs::create_directory(PathOf("pics"));
   const std::vector<std::pair<std::string, std::string>> pictures = {
-      {"pics/b.jpg", Jpeg(Pattern(70000, 2))}, {"a.jpg", Jpeg(Pattern(5000, 3))}, {"tiny.jpg", kJpeg}};
+      {"pics/b.jpg", Jpeg(Pattern(70000, 2))},
+      {"a.jpg", Jpeg(Pattern(5000, 3))},
+      {"tiny.jpg", kJpeg}};
   for (const auto& [path, bytes] : pictures) Write(path, bytes);
 
   struct Kind {
@@ -266,10 +268,10 @@ TEST_F(PackToolTest, LongListingShowsFlagsAndSizes) {
 // size of 0 or less extracts to nothing, one past the inflation limit to
 // nothing at all.
 TEST_F(PackToolTest, LongListingShowsWhatExtractionGivesForCraftedSizes) {
-  const std::string data = DataBlock(3, -5, "abc") + DataBlock(3, INT32_MIN, "abc") +
-                           DataBlock(3, INT32_MAX, "abc");
-  const std::string catalogue = Record(0, 1, "negative") + Record(12, 1, "most negative") +
-                                Record(24, 1, "largest");
+  const std::string data =
+      DataBlock(3, -5, "abc") + DataBlock(3, INT32_MIN, "abc") + DataBlock(3, INT32_MAX, "abc");
+  const std::string catalogue =
+      Record(0, 1, "negative") + Record(12, 1, "most negative") + Record(24, 1, "largest");
   Write("saver", Bound(data + catalogue + EndRecord(3, static_cast<std::int32_t>(data.size()))));
   const Outcome outcome = Pack({"list", "--long", "saver"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -341,11 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "--output", "out", "--compress=yes", "a.jpg"},
                 2,
                 "option --compress takes no value"},
-        Refusal{"password_file_without_encrypt",
-                {"bind", "--output", "out", "--base", "base", "--password-file", "password",
-                 "a.jpg"},
-                2,
-                "bind --password-file needs --encrypt"},
+        Refusal{
+            "password_file_without_encrypt",
+            {"bind", "--output", "out", "--base", "base", "--password-file", "password", "a.jpg"},
+            2,
+            "bind --password-file needs --encrypt"},
         Refusal{"missing_picture",
                 {"bind", "--output", "out", "--base", "base", "a.jpg", "b.jpg"},
                 1,
@@ -458,15 +460,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenArchive{"not_zlib", Bound(DataBlock(kNotZlib) + Record(0, 1, "a") + EndRecord(1, 26)),
                       "error: a: incorrect header check", true},
         // A compressed entry is whole only at its recorded size.
-        BrokenArchive{"zlib_cut_short",
-                      Bound(DataBlock(6, 5, kAbcde.substr(0, 6)) + Record(0, 1, "a") +
-                            EndRecord(1, 15)),
-                      "error: a: the compressed data is cut short", true},
-        BrokenArchive{"zlib_shorter_than_its_size",
-                      Bound(DataBlock(static_cast<std::int32_t>(kAbcde.size()), 6, kAbcde) +
-                            Record(0, 1, "a") +
-                            EndRecord(1, static_cast<std::int32_t>(9 + kAbcde.size()))),
-                      "error: a: the data inflates to 5 bytes, not 6", true},
+        BrokenArchive{
+            "zlib_cut_short",
+            Bound(DataBlock(6, 5, kAbcde.substr(0, 6)) + Record(0, 1, "a") + EndRecord(1, 15)),
+            "error: a: the compressed data is cut short", true},
+        BrokenArchive{
+            "zlib_shorter_than_its_size",
+            Bound(DataBlock(static_cast<std::int32_t>(kAbcde.size()), 6, kAbcde) +
+                  Record(0, 1, "a") + EndRecord(1, static_cast<std::int32_t>(9 + kAbcde.size()))),
+            "error: a: the data inflates to 5 bytes, not 6", true},
         BrokenArchive{"encrypted_too_short",
                       Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
                       "Incorrect password for the file entry.", true},
@@ -584,8 +586,8 @@ TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
     const Outcome outcome =
         Pack({"extract", "saver", "a.jpg", "--password-file", "password", "--output", output});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err,
-              "ssaver-pack: Cannot create file " + output + ": it is also the input " + input + "\n");
+    EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file " + output + ": it is also the input " +
+                               input + "\n");
   }
   EXPECT_EQ(ReadFile(PathOf("saver")), saver);
   EXPECT_EQ(ReadFile(PathOf("password")), "secret");
@@ -607,7 +609,8 @@ TEST_F(PackToolTest, ABoundBaseGivesOnlyItsExecutablePart) {
   EXPECT_EQ(second.find(Pattern(2000, 8).substr(0, 64)), std::string::npos);
   EXPECT_EQ(Pack({"list", "second"}).out, "new.jpg\n");
   // Binding again with the plain base gives the very same bytes.
-  ASSERT_EQ(Pack({"bind", "--output", "third", "--base", "base", "--encrypt", "new.jpg"}).status, 0);
+  ASSERT_EQ(Pack({"bind", "--output", "third", "--base", "base", "--encrypt", "new.jpg"}).status,
+            0);
   EXPECT_EQ(ReadFile(PathOf("third")), second);
   // A trailer that claims more than the file holds is not a base.
   Write("broken", Bound("short").substr(12));
@@ -708,7 +711,8 @@ TEST_F(PackToolTest, AFailedWriteIsAnError) {
 TEST_F(PackToolTest, MessagesEscapeNamesThatWouldDriveTheTerminal) {
   Write("base", "image");
   const Outcome outcome = Pack({"bind", "--output", "out", "--base", "base",
-                                "x\x1B[2J\n\xE2\x80\xAE" "gpj.exe"});
+                                "x\x1B[2J\n\xE2\x80\xAE"
+                                "gpj.exe"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "ssaver-pack: Cannot open file x\\x1B[2J\\x0A\\xE2\\x80\\xAEgpj.exe: No such file or "
