@@ -160,23 +160,27 @@ std::vector<std::byte> ReadPicture(const std::string& path) {
     throw EFOpenError(path, "not a regular file");
   }
   TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
+  constexpr std::int64_t kLimit = archive_format::kMaxInt32;
+  constexpr std::int64_t kPiece = 1 << 16;
   std::vector<std::byte> bytes;
-  constexpr std::int64_t kPiece = 1 << 20;
+  // A regular file's size is known: room for all of it and one byte more,
+  // to see its end; a pipe's is found by reading, piece by piece.
+  if (info.kind == FileKind::Regular) {
+    bytes.reserve(static_cast<std::size_t>(std::min(file.Size(), kLimit) + 1));
+  }
   for (;;) {
-    const std::size_t at = bytes.size();
-    // A regular file's size is known; a pipe's is found by reading.
-    const std::int64_t want =
-        std::max<std::int64_t>(kPiece, info.kind == FileKind::Regular ? file.Size() - at + 1 : 0);
-    if (static_cast<std::int64_t>(at) > archive_format::kMaxInt32) {
+    const auto at = static_cast<std::int64_t>(bytes.size());
+    if (at > kLimit) {
       throw Exception(
           FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
     }
-    bytes.resize(at + static_cast<std::size_t>(
-                          std::min<std::int64_t>(want, archive_format::kMaxInt32 + 1 - at)));
+    const auto capacity = static_cast<std::int64_t>(bytes.capacity());
+    const std::int64_t room = capacity > at ? capacity - at : kPiece;
+    bytes.resize(static_cast<std::size_t>(at + std::min(room, kLimit + 1 - at)));
     const std::int64_t n =
-        file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size() - at));
+        file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size()) - at);
     if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
-    bytes.resize(at + static_cast<std::size_t>(n));
+    bytes.resize(static_cast<std::size_t>(at + n));
     if (n == 0) break;
   }
   if (!HasJpegHeader(bytes)) throw Exception(FormatText("%s is not a JPEG picture", path.c_str()));
