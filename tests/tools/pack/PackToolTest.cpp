@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+  long peakKilobytes = 0;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -68,8 +70,10 @@ class PackToolTest : public ::testing::Test {
     Outcome outcome;
     if (pid > 0) {
       int status = 0;
-      ::waitpid(pid, &status, 0);
+      rusage usage{};
+      ::wait4(pid, &status, 0, &usage);
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      outcome.peakKilobytes = usage.ru_maxrss;
     }
     outcome.out = ReadFile(io_.Path() / "stdout");
     outcome.err = ReadFile(io_.Path() / "stderr");
@@ -721,6 +725,43 @@ TEST_F(PackToolTest, MessagesEscapeNamesThatWouldDriveTheTerminal) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
             "ssaver-pack: unknown option --\\x1B]0;title\\x07");
+}
+
+// list and extract read the archive where it lies: a small entry behind a
+// large one costs the same memory as in a small archive. The large entry is
+// a hole in a sparse file, so the test costs next to no disk.
+TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
+  const auto write = [&](const std::string& name, std::int32_t holeSize) {
+    const std::string head = DataBlock(holeSize, holeSize, "");
+    const auto smallAt = static_cast<std::int32_t>(head.size()) + holeSize;
+    const std::string small = DataBlock("small");
+    const auto catalogueAt = smallAt + static_cast<std::int32_t>(small.size());
+    const std::string rest =
+        small + Record(0, 0, "large") + Record(smallAt, 0, "small") + EndRecord(2, catalogueAt);
+    std::ofstream out(PathOf(name), std::ios::binary);
+    out << "image" << head;
+    out.seekp(static_cast<std::streamoff>(5 + head.size()) + holeSize);
+    out << rest << Trailer(smallAt + static_cast<std::int32_t>(rest.size()));
+  };
+  write("small.scr", 1);
+  write("large.scr", 256 << 20);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", "ARCHIVE", "small"}, {"list", "--long", "ARCHIVE"}}) {
+    std::vector<long> peaks;
+    for (const std::string archive : {"small.scr", "large.scr"}) {
+      std::vector<std::string> words = args;
+      std::replace(words.begin(), words.end(), std::string("ARCHIVE"), archive);
+      const Outcome outcome = Pack(words);
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      if (args[0] == "extract") {
+        EXPECT_EQ(outcome.out, "small");
+      }
+      peaks.push_back(outcome.peakKilobytes);
+    }
+    // A copy of the body would show as 256 MiB more.
+    EXPECT_LT(peaks[1] - peaks[0], 16 << 10)
+        << args[0] << ": " << peaks[0] << " kB, then " << peaks[1] << " kB";
+  }
 }
 
 }  // namespace
