@@ -83,7 +83,7 @@ TEST(JPEGImage, DecodesEveryKindToRgb) {
     ASSERT_FALSE(picture.Empty());
     EXPECT_EQ(picture.Width(), 67);
     EXPECT_EQ(picture.Height(), 45);
-    EXPECT_EQ(picture.Pixels().Stride, 67u * 3);
+    EXPECT_GE(picture.Pixels().Stride, 67u * 3);
     EXPECT_LE(MaxDifference(picture, image), 8);
     EXPECT_EQ(picture.WarningCount(), 0);
   }
@@ -94,7 +94,7 @@ TEST(JPEGImage, GrayPicturesComeOutAsEqualChannels) {
   Load(picture, EncodeJpeg(MakeFlatImage(16, 16, 0, 90, 0), JpegKind::Gray));
   const TRgbPixels pixels = picture.Pixels();
   for (int i = 0; i < 16 * 16; ++i) {
-    const std::uint8_t* p = pixels.Data + 3 * i;
+    const std::uint8_t* p = pixels.Data + pixels.Stride * (i / 16) + 3 * (i % 16);
     EXPECT_EQ(p[0], p[1]);
     EXPECT_EQ(p[1], p[2]);
     EXPECT_NEAR(p[0], 90, 2);
