@@ -313,8 +313,12 @@ TEST(JPEGImage, FitScalesDownIntoTheViewportAndNeverEnlarges) {
     // Centred, the colour kept, black around it.
     const int left = CentredOrigin(c.screenW, c.shownW), top = CentredOrigin(c.screenH, c.shownH);
     EXPECT_NEAR(canvas.At(left + c.shownW / 2, top + c.shownH / 2)[2], 220, 3);
-    if (left > 0) EXPECT_EQ(canvas.At(left - 1, top)[2], 0);
-    if (top > 0) EXPECT_EQ(canvas.At(left, top - 1)[2], 0);
+    if (left > 0) {
+      EXPECT_EQ(canvas.At(left - 1, top)[2], 0);
+    }
+    if (top > 0) {
+      EXPECT_EQ(canvas.At(left, top - 1)[2], 0);
+    }
   }
 }
 
