@@ -42,7 +42,8 @@ TMainForm::TMainForm() : Timer(*this) {
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate(TObject&) {
-  const bool slideshow = IsSlideshowMode(Application.Arguments());
+  // A host's window always gets the slideshow, whatever the host passes.
+  const bool slideshow = Application.Hosted() || IsSlideshowMode(Application.Arguments());
   Extractor.reset();
   Picture.reset();
   if (!slideshow) return;

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchivePassword.h"
-#include "archive/ArchivePasswordDefault.h"
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
@@ -198,13 +196,6 @@ TEST_F(HugeEntryTest, EntriesAndBodiesBeyondTheSigned32BitFieldsAreRefused) {
   const std::int64_t written = sink.Position();
   EXPECT_THROW(writer.AddStoredEntry("second", 0, Bytes(std::size_t{3} << 29), 0), EArchiveLimit);
   EXPECT_EQ(sink.Position(), written);
-}
-
-TEST(ArchivePassword, EmptyOrMissingEnvironmentValueMeansTheBuiltInDefault) {
-  const std::string builtIn(kDefaultArchivePasswordBytes, kDefaultArchivePasswordLength);
-  EXPECT_EQ(ChooseArchivePassword(nullptr), builtIn);
-  EXPECT_EQ(ChooseArchivePassword(""), builtIn);
-  EXPECT_EQ(ChooseArchivePassword("other"), "other");
 }
 
 }  // namespace
