@@ -19,6 +19,7 @@
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/pack/InstallSaver.h"
 #include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
@@ -31,6 +32,7 @@ constexpr const char* kHelp = R"(Usage:
                    [--password-file PWFILE] PICTURE...
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
+  ssaver-pack install-saver SHOW
   ssaver-pack --help
 
 bind      Writes OUT: a byte copy of EXE followed by an archive of the
@@ -59,11 +61,20 @@ extract   Writes the bytes of FILE's entry NAME (decrypted and inflated) to
           with "Incorrect password for the file entry."; an encrypted entry
           is not extracted with an empty password.
 
+install-saver  Registers the bound show SHOW with XScreenSaver for the
+          current user: adds "/abs/path/SHOW --root" to the end of the
+          programs list in ~/.xscreensaver (made when missing). Every other
+          line is kept, the previous file is saved as ~/.xscreensaver.bak,
+          and a show already in the list is not added again.
+
 Passwords are never taken from the command line. --password-file PWFILE
 reads one from a file: its bytes, less one trailing line break ("\n" or
 "\r\n"). Without it the password is the archive password setting: the
-environment variable SSAVER_ARCHIVE_PASSWORD when set and not empty, else the
-default built into this program.
+environment variable SSAVER_ARCHIVE_PASSWORD when set and not empty, else
+the file $XDG_CONFIG_HOME/ssaver/password (default ~/.config/ssaver/password)
+when it exists (used only when it is a regular file of yours that group and
+others cannot read; otherwise the command fails saying why), else the default
+built into this program.
 
 Exit status: 0 on success, 1 on failure, 2 for a wrong command line.
 Messages go to standard error as "ssaver-pack: MESSAGE".
@@ -315,6 +326,7 @@ int Run(int argc, char** argv) {
   if (command == "bind") return Bind(words);
   if (command == "list") return List(words);
   if (command == "extract") return Extract(words);
+  if (command == "install-saver") return InstallSaver(words);
   throw UsageError("unknown command " + EscapeName(command));
 }
 
