@@ -11,6 +11,8 @@ screen_h=768
 started=()
 
 cleanup() {
+  # SSAVER_E2E_KEEP=FOLDER keeps a copy of the test's files for a look afterwards.
+  if [[ -n ${SSAVER_E2E_KEEP:-} ]]; then cp -r "$work" "$SSAVER_E2E_KEEP" 2>/dev/null || true; fi
   local pid
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
