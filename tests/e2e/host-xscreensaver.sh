@@ -3,7 +3,7 @@
 # refuses root): the show registered by `ssaver-pack install-saver`, selected
 # with xscreensaver-command, shows its picture centred on the screen; a key
 # unblanks and the show's process is gone; with the screen split in two
-# monitors each half shows its own centred picture.
+# monitors each half shows its own picture, scaled down to fit and centred.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/hosts.sh"
 command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
@@ -14,7 +14,8 @@ if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clea
 home="$work/home"
 mkdir -p "$home"
 chmod 755 "$work"
-solid_jpeg "$work/red.jpg" 200x100 '#e01010'
+# Smaller than the screen (shown at its own size), larger than half of it.
+solid_jpeg "$work/red.jpg" 800x400 '#e01010'
 "$bin/ssaver-pack" bind --output "$home/show.scr" "$work/red.jpg" >/dev/null
 cat >"$home/.xscreensaver" <<'PREFS'
 mode:		one
@@ -39,7 +40,7 @@ started+=($!)
 wait_until 20 xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
 
 xscreensaver-command -select 1 >/dev/null
-wait_box 20 0 0 "$screen_w" "$screen_h" "200 100 412 334" "XScreenSaver, one monitor"
+wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, one monitor"
 [[ -n $(shows_running) ]] || fail "no show process while the picture is shown"
 
 xdotool key shift
@@ -53,8 +54,8 @@ output=$(xrandr | awk '/ connected/ { print $1; exit }')
 xrandr --setmonitor ssaver-left 512/135x768/203+0+0 "$output" >/dev/null
 xrandr --setmonitor ssaver-right 512/135x768/203+512+0 none >/dev/null
 xscreensaver-command -select 1 >/dev/null
-wait_box 20 0 0 512 768 "200 100 156 334" "XScreenSaver, left monitor"
-wait_box 5 512 0 512 768 "200 100 156 334" "XScreenSaver, right monitor"
+wait_box 20 0 0 512 768 "512 256 0 256" "XScreenSaver, left monitor"
+wait_box 5 512 0 512 768 "512 256 0 256" "XScreenSaver, right monitor"
 (($(shows_running | wc -l) == 2)) || fail "not one show per monitor: $(shows_running | xargs)"
 xdotool key shift
 wait_until 10 bash -c "[[ -z \$(pgrep -f '^$home/show.scr --root') ]]" ||

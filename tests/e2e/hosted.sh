@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ssaver in a window that a host made: named by XSCREENSAVER_WINDOW (hex or
 # decimal) or by --window-id (which wins), whatever else the command line
-# says. The picture sits centred in that window only, no window of ssaver's
+# says. The picture sits centred in that window only, scaled down to fit, no window of ssaver's
 # own appears, input does not end it, it follows resizes, ends at once on
 # SIGTERM and quietly when the window is destroyed; failures are lines on
 # standard error, never boxes.
@@ -44,6 +44,22 @@ wait_app "$app_pid" 1
 ((app_exit == 143 || app_exit == 0)) || fail "SIGTERM ended the show with status $app_exit"
 [[ ! -s $work/hex.err ]] || fail "the show said: $(cat "$work/hex.err")"
 
+# --- Pictures larger than the window are scaled down to fit, aspect kept,
+# with a filter: 1-pixel black and white stripes become an even grey, where
+# picking pixels would give black or white. ---
+convert -size 1600x800 xc:'#e01010' \( -size 800x400 pattern:vertical2 \) -gravity center \
+  -composite -quality 95 "$work/large.jpg"
+"$bin/ssaver-pack" bind --output "$work/large.scr" "$work/large.jpg" >/dev/null
+XSCREENSAVER_WINDOW=$big_id run_app large "$work/large.scr" -root
+wait_box 15 100 100 600 500 "600 300 0 100" "a large picture in the window"
+stripes=$(xwd -root -silent | convert xwd:- -crop 280x130+260+285 +repage -colorspace gray \
+  -format '%[fx:mean] %[fx:standard_deviation]' info:)
+read -r mean deviation <<<"$stripes"
+awk -v m="$mean" -v d="$deviation" 'BEGIN { exit !(m > 0.3 && m < 0.7 && d < 0.1) }' ||
+  fail "the fitted stripes are not an even grey (mean, deviation: $stripes)"
+kill -TERM "$app_pid"
+wait_app "$app_pid" 1
+
 # --- The lock screen's form: decimal in the variable, -root. The host
 # destroys its window: the show ends quietly with status 0. ---
 XSCREENSAVER_WINDOW=$big_id run_app decimal "$work/show.scr" -root
@@ -62,6 +78,10 @@ other_id=$host_id
 XSCREENSAVER_WINDOW=$other_id run_app preview "$work/show.scr" --root --window-id "$(printf '0x%x' "$small_id")"
 wait_box 15 600 500 280 160 "200 100 40 30" "preview window"
 [[ $(box_of 50 50 300 200) == none ]] || fail "the window named by the variable was drawn in too"
+kill -TERM "$app_pid"
+wait_app "$app_pid" 1
+XSCREENSAVER_WINDOW=$small_id run_app preview-large "$work/large.scr" --root --window-id "$small_id"
+wait_box 15 600 500 280 160 "280 140 0 10" "a large picture in the preview window"
 kill -TERM "$app_pid"
 wait_app "$app_pid" 1
 
