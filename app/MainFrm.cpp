@@ -71,8 +71,9 @@ void TMainForm::TimerTimer(TObject&) {
     // Only what the window shows is decoded. A host's window (a preview, one
     // monitor of several) gets each picture fitted; our own window shows it
     // at its natural size.
-    Picture->SetViewport(Width(), Height(),
-                         Application.Hosted() ? TPicturePlacement::Fit : TPicturePlacement::Natural);
+    Picture->SetViewport(
+        Width(), Height(),
+        Application.Hosted() ? TPicturePlacement::Fit : TPicturePlacement::Natural);
     Picture->LoadFromStream(stream);
   }
   ++PictureIndex;
