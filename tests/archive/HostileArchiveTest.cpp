@@ -25,7 +25,9 @@
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SSAVER_TEST_ASAN 1
@@ -57,10 +59,6 @@ std::string Summary(const std::string& bytes) {
 std::string ZerosSummary(std::int64_t n) {
   const std::vector<std::byte> zeros(static_cast<std::size_t>(n));
   return Summary(zeros);
-}
-
-std::string TextOf(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // zlib data of zeros that would inflate to 2 GiB from about 2 MiB: a header,

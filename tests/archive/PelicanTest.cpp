@@ -13,20 +13,14 @@
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "platform/System.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
 
 namespace ssaver {
 namespace {
 
 using namespace ssaver::testing;
-
-// The 50 bytes that end the one-entry file of the format's worked example.
-const std::string kWorkedExample(
-    "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
-    "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
-    "\x08\x07",
-    50);
 
 // Body of entries laid out in order: data blocks, catalogue, end record.
 struct Entry {
@@ -81,8 +75,8 @@ class ReaderTest : public ::testing::Test {
   TExtractFromEXE reader;
 };
 
-TEST_F(ReaderTest, WorkedExampleGivesItsThreeBytes) {
-  Bind(std::string("MZ executable image") + kWorkedExample);
+TEST_F(ReaderTest, OneEntryArchiveGivesItsThreeBytes) {
+  Bind(std::string("MZ executable image") + kOneEntryArchive);
   reader.LoadCatalogue();
   ASSERT_EQ(Names(), std::vector<std::string>{"a.jpg"});
   const TFileEntry& entry = reader.FileList()[0];
@@ -330,7 +324,7 @@ TEST_F(ReaderTest, ReadingInPlaceAgreesWithAWholeCopy) {
 }
 
 TEST(ExtractByName, WorksOnABodyInMemoryAtAnyPosition) {
-  TMemoryStream body = StreamOf(kWorkedExample.substr(0, 42));
+  TMemoryStream body = StreamOf(kOneEntryArchive.substr(0, 42));
   body.SetPosition(17);
   TMemoryStream out;
   ExtractByName("a.jpg", body, out, "");
