@@ -298,14 +298,13 @@ void TCipher::EndCoding(ProtectionAction action) {
   }
 }
 
-void TCipher::CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) {
+void TCipher::CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) {
+  if (!Allows(action)) return;
   if (action == actDecode) {
-    if (Allows(action)) DecryptBuffer(buffer, buffer, size);
-    TProtection::CodeBlock(buffer, size, action);
-    return;
+    DecryptBuffer(buffer, buffer, size);
+  } else {
+    EncryptBuffer(buffer, buffer, size);
   }
-  TProtection::CodeBlock(buffer, size, action);
-  if (Allows(action)) EncryptBuffer(buffer, buffer, size);
 }
 
 }  // namespace ssaver

@@ -113,10 +113,11 @@ void TCipher::InitKey(const std::string& password, const void* vector) {
   hash.Start();
   hash.Feed(password.data(), static_cast<std::int32_t>(password.size()));
   hash.Finish();
-  const std::int32_t digestLength = hash.DigestLength();
-  Init(hash.DigestData(), digestLength < maxKeySize_ ? digestLength : maxKeySize_, vector);
+  const std::span<std::uint8_t> digest = hash.DigestArea();
+  const auto digestLength = static_cast<std::int32_t>(digest.size());
+  Init(digest.data(), digestLength < maxKeySize_ ? digestLength : maxKeySize_, vector);
   // The whole digest, not only the key bytes, is replaced by its encryption.
-  EncryptBuffer(hash.DigestData(), hash.DigestData(), digestLength);
+  EncryptBuffer(digest.data(), digest.data(), digestLength);
   ResetChain();
   SetStateFlag(kKeyFromPassword, true);
 }

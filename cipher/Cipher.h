@@ -178,9 +178,11 @@ class TCipher : public TProtection {
 
   void BeginCoding(ProtectionAction action) override;
   void EndCoding(ProtectionAction action) override;
-  void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
 
  protected:
+  // Decrypts in actDecode and encrypts in every other action it allows.
+  void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
+
   // Buffers sized from cipherClass's DescribeSizes, then wiped. cipherClass
   // is the concrete class being built.
   TCipher(CipherClassRef cipherClass, TProtection* chain);

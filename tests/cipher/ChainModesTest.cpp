@@ -8,14 +8,15 @@
 #include "cipher/Blowfish.h"
 #include "platform/Streams.h"
 #include "protection/Progress.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
 
 using testing::Bytes;
 using testing::PatternBytes;
-using testing::TRecorder;
+using testing::TXorProtection;
 
 constexpr ChainMode kAllModes[] = {chainCTS, chainCBC,    chainCFB,    chainOFB,
                                    chainECB, chainCTSMAC, chainCBCMAC, chainCFBMAC};
@@ -288,8 +289,6 @@ class CryptStreamTest : public ChainModesTest {
   static void Record(void* context, TProtection*, std::int32_t current, std::int32_t total) {
     static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(current, total);
   }
-  void SetUp() override { ProgressHandler = {&Record, &progress}; }
-  void TearDown() override { ProgressHandler = {}; }
 
   static TMemoryStream StreamOf(const Bytes& bytes) {
     TMemoryStream stream;
@@ -303,6 +302,7 @@ class CryptStreamTest : public ChainModesTest {
   }
 
   std::vector<std::pair<int, int>> progress;
+  const ScopedProgressHandler reporting_{{&Record, &progress}};
 };
 
 TEST_F(CryptStreamTest, EqualsOneBufferCallWithProgressPerPiece) {
@@ -393,7 +393,7 @@ TEST(CipherHooks, UninitialisedCipherRefusesEveryPass) {
 // Coding passes the data to the chained object first; decoding does the
 // cipher's own work first, so decoding undoes a chain in reverse order.
 TEST(CipherHooks, ChainOrderAndAllowedActions) {
-  auto recorder = MakeRef<TRecorder>(0x5A);
+  auto recorder = MakeRef<TXorProtection>();
   auto cipher = MakeRef<TCipher_Blowfish>("pw", recorder.get());
   const Bytes plain = PatternBytes(16);
   Bytes data = plain;

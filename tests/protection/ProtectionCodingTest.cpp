@@ -14,9 +14,9 @@
 #include "protection/Progress.h"
 #include "protection/Protection.h"
 #include "protection/StringFormats.h"
-#include "tests/protection/TestProtection.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -36,15 +36,13 @@ void Fill(TMemoryStream& stream, const std::string& bytes) {
 // Collects progress reports while alive.
 class ProgressRecorder {
  public:
-  ProgressRecorder() {
-    ProgressHandler = {[](void* context, TProtection*, std::int32_t current, std::int32_t total) {
-                         static_cast<ProgressRecorder*>(context)->reports.emplace_back(current,
-                                                                                       total);
-                       },
-                       this};
-  }
-  ~ProgressRecorder() { ProgressHandler = {}; }
   std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+
+ private:
+  static void Record(void* context, TProtection*, std::int32_t current, std::int32_t total) {
+    static_cast<ProgressRecorder*>(context)->reports.emplace_back(current, total);
+  }
+  const ScopedProgressHandler reporting_{{&Record, this}};
 };
 
 class ProtectionCoding : public ::testing::Test {
@@ -162,7 +160,7 @@ TEST(ProgressReport, LargeTotalsAreScaledToFit) {
 }
 
 TEST(ProgressReport, NoHandlerNoEffect) {
-  ProgressHandler = {};
+  const ScopedProgressHandler none({});
   ReportProgress(nullptr, 1, 2);  // must simply return
 }
 
@@ -301,9 +299,9 @@ TEST_F(ProtectionFileCoding, FailedPassLeavesTheDestinationWithWhatWasWritten) {
   // Fail on the second block: the first 4096 bytes were written.
   class FailSecond : public TXorProtection {
    public:
-    void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) override {
+    void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) override {
       if (++blocks == 2) throw std::runtime_error("second block");
-      TXorProtection::CodeBlock(buffer, size, action);
+      TXorProtection::CodeOwnBlock(buffer, size, action);
     }
     int blocks = 0;
   };
