@@ -1,4 +1,4 @@
-// TCipher: the base of the block ciphers (unit PLCipher). It owns the buffers
+// TCipher: the base of the block ciphers. It owns the buffers
 // every block cipher needs (key schedule, initial vector, chaining register,
 // scratch block), sized from the concrete class's DescribeSizes; keys itself
 // from raw bytes (Init, the concrete cipher's) or from a password (InitKey,

@@ -1,8 +1,9 @@
 // Archives with fields at their extremes, read from a file as the screen
-// saver reads them: each gives its designed outcome, and each runs in a
-// child process whose address space may grow only by what the file and the
-// entry's real content need, so a size field that is believed before it is
-// checked shows up as a failed allocation instead of a passing test.
+// saver reads them: each ends in its own failure message or its exact bytes,
+// and each runs in a child process whose address space may grow only by what
+// the file and the entry's real content need, so a size field that is
+// believed before it is checked shows up as a failed allocation instead of a
+// passing test.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

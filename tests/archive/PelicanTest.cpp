@@ -161,7 +161,7 @@ TEST_F(ReaderTest, EncryptedEntriesAreDecryptedThenInflated) {
   for (const char* name : {"enc", "both", "short"}) {
     EXPECT_EQ(MessageOf([&] { Extract(name, "wrong"); }), kIncorrectPassword) << name;
   }
-  // The library's rule: an empty password leaves the stored bytes as they are.
+  // An empty password decrypts nothing: the stored bytes come out as they are.
   EXPECT_EQ(Extract("short", ""), "PLO");
 }
 
