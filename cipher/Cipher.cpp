@@ -86,19 +86,19 @@ void TCipher::InitChaining(const void* vector) {
   SetStateFlag(kInitialized, true);
 }
 
-void TCipher::Init(const void*, std::int32_t, const void*) {}
-
-void TCipher::EncryptBlock(void*) {}
-
-void TCipher::DecryptBlock(void*) {}
-
-void TCipher::EncryptBlocks(std::uint8_t* blocks, std::size_t count) {
-  for (; count > 0; --count, blocks += blockSize_) EncryptBlock(blocks);
+void TCipher::Init(const void* key, std::int32_t keyLength, const void* vector) {
+  CheckKeySize(keyLength);
+  if (!ScheduleKey(static_cast<const std::uint8_t*>(key), keyLength)) return;
+  InitChaining(vector);
 }
 
-void TCipher::DecryptBlocks(std::uint8_t* blocks, std::size_t count) {
-  for (; count > 0; --count, blocks += blockSize_) DecryptBlock(blocks);
+bool TCipher::ScheduleKey(const std::uint8_t*, std::int32_t) {
+  return false;
 }
+
+void TCipher::CodeOneBlock(bool, std::uint8_t*) {}
+
+void TCipher::CodeInMode(bool, const std::uint8_t*, std::uint8_t*, std::size_t) {}
 
 THash& TCipher::PasswordHash() {
   if (!passwordHash_) {
