@@ -44,12 +44,8 @@ class TBlockCipher : public TCipher {
   void CodeInMode(bool encrypt, const std::uint8_t* in, std::uint8_t* out,
                   std::size_t size) override {
     const P primitive = Primitive();
-    TChainModes<P> modes(primitive, Chaining(), ChainRegisterBytes(), ScratchBlockBytes());
-    if (encrypt) {
-      modes.Encrypt(in, out, size);
-    } else {
-      modes.Decrypt(in, out, size);
-    }
+    TChainModes<P>(primitive, Chaining(), ChainRegisterBytes(), ScratchBlockBytes())
+        .Code(encrypt, in, out, size);
   }
 };
 

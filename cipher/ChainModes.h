@@ -57,33 +57,25 @@ class TChainModes {
               std::uint8_t* scratchBlock)
       : p_(primitive), mode_(mode), r_(chainRegister), s_(scratchBlock) {}
 
-  // size bytes from in to out (one buffer, or two that do not overlap).
-  void Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
+  // Encrypts or decrypts size bytes from in to out (one buffer, or two that
+  // do not overlap).
+  void Code(bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
     switch (mode_) {
       case chainCFB:
       case chainOFB:
       case chainCFBMAC:
-        CodeBytes(in, out, size, true);
-        break;
-      default:
-        EncryptBlockMode(in, out, size);
-        break;
-    }
-  }
-
-  void Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
-    switch (mode_) {
-      case chainCFB:
-      case chainOFB:
-      case chainCFBMAC:
-        CodeBytes(in, out, size, false);
+        CodeBytes(in, out, size, encrypt);
         break;
       case chainCTSMAC:
       case chainCBCMAC:
         EncryptBlockMode(in, out, size);
         break;
       default:
-        DecryptBlockMode(in, out, size);
+        if (encrypt) {
+          EncryptBlockMode(in, out, size);
+        } else {
+          DecryptBlockMode(in, out, size);
+        }
         break;
     }
   }

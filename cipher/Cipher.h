@@ -210,6 +210,7 @@ class TCipher : public TProtection {
   }
   void CheckInitialized() const;
   void CodeBuffer(bool encrypt, const void* source, void* dest, std::int32_t size);
+  void RestartChain(ProtectionAction action);
 
   CipherClassRef class_;
   ChainMode chaining_ = chainCTS;

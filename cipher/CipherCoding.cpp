@@ -38,23 +38,25 @@ std::string TCipher::DecryptText(const std::string& text) {
   return result;
 }
 
-void TCipher::BeginCoding(ProtectionAction action) {
-  CheckInitialized();
+// A pass starts and ends on a fresh register: a random one for actWipe, the
+// initial vector for the others; actCalc leaves it where it is.
+void TCipher::RestartChain(ProtectionAction action) {
   if (action == actWipe) {
     RandomizeBuffer(TimeSeed(), chainRegister_.get(), blockSize_);
   } else if (action != actCalc) {
     ResetChain();
   }
+}
+
+void TCipher::BeginCoding(ProtectionAction action) {
+  CheckInitialized();
+  RestartChain(action);
   TProtection::BeginCoding(action);
 }
 
 void TCipher::EndCoding(ProtectionAction action) {
   TProtection::EndCoding(action);
-  if (action == actWipe) {
-    RandomizeBuffer(TimeSeed(), chainRegister_.get(), blockSize_);
-  } else if (action != actCalc) {
-    ResetChain();
-  }
+  RestartChain(action);
 }
 
 void TCipher::CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) {

@@ -34,17 +34,23 @@ bool SameFile(const std::string& source, const std::string& dest) {
   return GetFileIdentity(source, a) && GetFileIdentity(dest, b) && a == b;
 }
 
+// BeginCoding, the pass, then EndCoding, also when the pass fails.
+template <class Pass>
+void Bracketed(TProtection& object, ProtectionAction action, Pass&& pass) {
+  object.BeginCoding(action);
+  try {
+    pass();
+  } catch (...) {
+    object.EndCoding(action);
+    throw;
+  }
+  object.EndCoding(action);
+}
+
 }  // namespace
 
 std::int32_t TProtection::ProcessBuffer(void* buffer, std::int32_t size, ProtectionAction action) {
-  BeginCoding(action);
-  try {
-    CodeBlock(buffer, size, action);
-  } catch (...) {
-    EndCoding(action);
-    throw;
-  }
-  EndCoding(action);
+  Bracketed(*this, action, [&] { CodeBlock(buffer, size, action); });
   return size;
 }
 
@@ -53,15 +59,10 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int32_t siz
   if (source == nullptr) return;
   if (dest == nullptr) dest = source;
   TStreamPieces pieces(*source, size);
-  BeginCoding(action);
-  try {
+  Bracketed(*this, action, [&] {
     pieces.Code(this, *dest, action != actCalc,
                 [&](void* piece, std::int32_t length) { CodeBlock(piece, length, action); });
-  } catch (...) {
-    EndCoding(action);
-    throw;
-  }
-  EndCoding(action);
+  });
 }
 
 void TProtection::ProcessFile(const std::string& source, const std::string& dest,

@@ -11,6 +11,7 @@
 #include "archive/PLExcept.h"
 #include "cipher/Blowfish.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/Failures.h"
 
 namespace ssaver {
 namespace {
@@ -18,15 +19,6 @@ namespace {
 using namespace ssaver::testing;
 
 const std::string kPassword = "correct horse";
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no failure";
-}
 
 // The stored bytes as the format lays them out, built from single Blowfish
 // blocks: the body in chainCTS (C = E(P xor R), R ^= C; a tail xor E(R)), then

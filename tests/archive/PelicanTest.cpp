@@ -15,6 +15,7 @@
 #include "platform/System.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/Failures.h"
 #include "tests/support/Files.h"
 
 namespace ssaver {
@@ -40,15 +41,6 @@ std::string BodyOf(const std::vector<Entry>& entries) {
   return data + catalogue +
          EndRecord(static_cast<std::uint16_t>(entries.size()),
                    static_cast<std::int32_t>(data.size()));
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no failure";
 }
 
 class ReaderTest : public ::testing::Test {

@@ -290,12 +290,7 @@ class CryptStreamTest : public ChainModesTest {
     static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(current, total);
   }
 
-  static TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-  }
+  static TMemoryStream StreamOf(const Bytes& bytes) { return testing::StreamOf(bytes); }
   static Bytes BytesOf(TMemoryStream& stream) {
     return Bytes(reinterpret_cast<const std::uint8_t*>(stream.Memory()),
                  reinterpret_cast<const std::uint8_t*>(stream.Memory()) + stream.Size());

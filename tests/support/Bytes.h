@@ -40,6 +40,9 @@ inline std::string TextOf(std::span<const std::byte> bytes) {
 
 // A memory stream holding bytes, positioned at its start.
 TMemoryStream StreamOf(std::string_view bytes);
+inline TMemoryStream StreamOf(std::span<const std::uint8_t> bytes) {
+  return StreamOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 // Everything a memory stream holds.
 inline std::string Text(const TMemoryStream& stream) {
   return TextOf(stream.Bytes());
