@@ -107,6 +107,18 @@ TEST(HashBase, WithoutADigestCodesNothing) {
   }
 }
 
+// Its chained object still codes every byte, decoding as it encodes, so that
+// decoding undoes encoding.
+TEST(HashBase, ItsChainCodesEveryByteInBothDirections) {
+  auto chain = MakeRef<TXorProtection>();
+  auto base = MakeRef<THash>(chain.get());
+  Bytes data(10, 9);
+  base->ProcessBuffer(data.data(), 10, actEncode);
+  EXPECT_EQ(data, Bytes(10, 9 ^ 0x5A));
+  base->ProcessBuffer(data.data(), 10, actDecode);
+  EXPECT_EQ(data, Bytes(10, 9));
+}
+
 // Every Finish, also the ones inside CodeBlock, hands the final digest to a
 // chained object that is not a MAC, to be scrambled in place.
 TEST(HashChain, EveryFinishHandsTheDigestToTheChain) {
