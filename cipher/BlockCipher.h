@@ -33,13 +33,8 @@ class TBlockCipher : public TCipher {
     return true;
   }
 
-  void CodeOneBlock(bool encrypt, std::uint8_t* block) override {
-    if (encrypt) {
-      Primitive().EncryptBlock(block);
-    } else {
-      Primitive().DecryptBlock(block);
-    }
-  }
+  void EncryptOneBlock(std::uint8_t* block) override { Primitive().EncryptBlock(block); }
+  void DecryptOneBlock(std::uint8_t* block) override { Primitive().DecryptBlock(block); }
 
   void CodeInMode(bool encrypt, const std::uint8_t* in, std::uint8_t* out,
                   std::size_t size) override {

@@ -96,7 +96,9 @@ bool TCipher::ScheduleKey(const std::uint8_t*, std::int32_t) {
   return false;
 }
 
-void TCipher::CodeOneBlock(bool, std::uint8_t*) {}
+void TCipher::EncryptOneBlock(std::uint8_t*) {}
+
+void TCipher::DecryptOneBlock(std::uint8_t*) {}
 
 void TCipher::CodeInMode(bool, const std::uint8_t*, std::uint8_t*, std::size_t) {}
 

@@ -148,8 +148,8 @@ class TCipher : public TProtection {
   virtual void Wipe();
 
   // BlockSize bytes in place. The base does nothing.
-  void EncryptBlock(void* block) { CodeOneBlock(true, static_cast<std::uint8_t*>(block)); }
-  void DecryptBlock(void* block) { CodeOneBlock(false, static_cast<std::uint8_t*>(block)); }
+  void EncryptBlock(void* block) { EncryptOneBlock(static_cast<std::uint8_t*>(block)); }
+  void DecryptBlock(void* block) { DecryptOneBlock(static_cast<std::uint8_t*>(block)); }
 
   // size bytes from source to dest in the current mode (dest may equal
   // source; otherwise they must not overlap). The MAC modes write nothing,
@@ -188,11 +188,12 @@ class TCipher : public TProtection {
  private:
   // The concrete cipher's part. ScheduleKey keys the wiped schedule from
   // keyLength bytes (0..MaxKeySize) and may refuse a length; false when the
-  // class has no key schedule. CodeOneBlock codes one block in place;
+  // class has no key schedule. Encrypt/DecryptOneBlock code one block in place;
   // CodeInMode codes size bytes (> 0) in the current mode. The base keys
   // and codes nothing.
   virtual bool ScheduleKey(const std::uint8_t* key, std::int32_t keyLength);
-  virtual void CodeOneBlock(bool encrypt, std::uint8_t* block);
+  virtual void EncryptOneBlock(std::uint8_t* block);
+  virtual void DecryptOneBlock(std::uint8_t* block);
   virtual void CodeInMode(bool encrypt, const std::uint8_t* in, std::uint8_t* out,
                           std::size_t size);
 
