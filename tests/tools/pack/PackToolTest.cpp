@@ -1,67 +1,29 @@
 // ssaver-pack as a user meets it: a separate process, its exit status, its
 // standard output and standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/archive/ArchiveTestSupport.h"
-
-extern char** environ;
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 namespace ssaver {
 namespace {
 
 using namespace ssaver::testing;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = RunResult;
 
 class PackToolTest : public ::testing::Test {
  protected:
   // Runs ssaver-pack with args in the scratch folder.
-  Outcome Pack(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {SSAVER_PACK_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string out = (io_.Path() / "stdout").string();
-    const std::string err = (io_.Path() / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
-    return outcome;
+  RunResult Pack(const std::vector<std::string>& args) {
+    return RunProgram(SSAVER_PACK_PATH, args, io_.Path(), {}, folder_.Path());
   }
 
   std::string Write(const std::string& name, std::string_view bytes) {
@@ -80,15 +42,6 @@ class PackToolTest : public ::testing::Test {
   ScratchFolder folder_;
   ScratchFolder io_;
 };
-
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
-}
 
 TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
   const std::string base = Pattern(3000, 1);
@@ -117,7 +70,7 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     const Outcome bound = Pack(args);
     ASSERT_EQ(bound.status, 0) << bound.err;
     EXPECT_EQ(bound.err, "");
-    const std::string saver = ReadFile(PathOf("saver"));
+    const std::string saver = ReadWholeFile(PathOf("saver"));
     EXPECT_TRUE(saver.compare(0, base.size(), base) == 0);
     EXPECT_NE(fs::status(PathOf("saver")).permissions() & fs::perms::owner_exec, fs::perms::none);
     // No picture may be found in the clear in an encrypted archive.
@@ -146,7 +99,7 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     std::vector<std::string> extract = {"extract", "saver", "b.jpg", "--output", "copy"};
     extract.insert(extract.end(), password.begin(), password.end());
     EXPECT_EQ(Pack(extract).status, 0);
-    EXPECT_TRUE(ReadFile(PathOf("copy")) == pictures.front().second);
+    EXPECT_TRUE(ReadWholeFile(PathOf("copy")) == pictures.front().second);
   }
 }
 
@@ -249,7 +202,7 @@ TEST_P(BindRefusalTest, WritesNothing) {
   EXPECT_EQ(outcome.status, GetParam().status);
   EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "ssaver-pack: " + GetParam().message);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+  EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
   EXPECT_EQ(Files(), before);
 }
 
