@@ -1,4 +1,5 @@
-// Services of the operating system that the design expects of its platform.
+// Services of the operating system: the running executable's path, the time
+// of day and a performance counter.
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,22 @@
 #include <cstdio>
 
 #include "platform/System.h"
+#include "toolkit/HostWindow.h"
 #include "toolkit/SdlWindow.h"
 #include "toolkit/Timer.h"
 
 namespace ssaver {
 
 TApplication Application;
+
+namespace {
+
+bool IsInput(TWindowEvent::Kind kind) {
+  return kind == TWindowEvent::Kind::KeyDown || kind == TWindowEvent::Kind::MouseDown ||
+         kind == TWindowEvent::Kind::MouseMove;
+}
+
+}  // namespace
 
 std::string ReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
@@ -51,6 +61,8 @@ void TApplication::HandleException(const std::exception& error) {
   const std::string title = Title();
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
+  // A host's log keeps the line; a box would open a window over the host's.
+  if (hosted_) return;
   if (errorBox_) {
     errorBox_(title, text);
   } else {
@@ -87,10 +99,15 @@ void TApplication::DestroyMainForm() {
 void TApplication::Run() {
   if (!mainForm_) return;
   try {
-    TSdlWindow window(*mainForm_);
-    window_ = &window;
-    RunLoop(window);
-    window_ = nullptr;
+    if (hosted_) {
+      const std::unique_ptr<TNativeWindow> window = AdoptHostWindow(*mainForm_, hostWindow_);
+      RunLoop(*window);
+    } else {
+      TSdlWindow window(*mainForm_);
+      window_ = &window;
+      RunLoop(window);
+      window_ = nullptr;
+    }
   } catch (const EDisplayError& error) {
     window_ = nullptr;
     // No display, so no box either: the line on standard error is all.
@@ -100,7 +117,7 @@ void TApplication::Run() {
   DestroyMainForm();
 }
 
-void TApplication::RunLoop(TSdlWindow& window) {
+void TApplication::RunLoop(TNativeWindow& window) {
   TForm& form = *mainForm_;
   bool paintDue = true;
   while (!form.CloseRequested()) {
@@ -122,6 +139,8 @@ void TApplication::RunLoop(TSdlWindow& window) {
     TWindowEvent event;
     bool have = window.WaitEvent(timeout, event);
     while (have && !form.CloseRequested()) {
+      // A host owns the input and decides when we stop.
+      if (hosted_ && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
       switch (event.kind) {
         case TWindowEvent::Kind::Quit:
           form.Close();

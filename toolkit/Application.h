@@ -9,8 +9,15 @@
 // on where it was. Only one box is open at a time: the loop waits for it.
 //
 // SIGTERM and SIGINT end the process at once, in every state, a box included.
+//
+// Hosted: a host (a screen-saver daemon, a lock screen, a preview) may hand
+// over a window of its own to show the main form in. Then no window of ours
+// is opened, input never reaches the form (the host owns it and decides when
+// to stop), the form follows the window's size, the loop ends quietly when
+// the window goes away, and reports go to standard error only: no box.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +44,10 @@ std::string ReportText(const std::string& message);
 std::string ApplicationTitleFromPath(const std::string& path);
 
 class TSdlWindow;
+class TNativeWindow;
+
+// A host's window as the platform names it (an X window id, a window handle).
+using THostWindowId = std::uint64_t;
 
 class TApplication {
  public:
@@ -49,6 +60,13 @@ class TApplication {
   void Initialize(int argc, const char* const* argv);
   // The arguments after the program's own path.
   const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
+
+  // Shows the main form in the host's window instead of a window of our own.
+  void HostIn(THostWindowId window) {
+    hosted_ = true;
+    hostWindow_ = window;
+  }
+  bool Hosted() const noexcept { return hosted_; }
 
   // The title of reports: set by SetTitle, else from the executable's name.
   std::string Title() const;
@@ -68,7 +86,7 @@ class TApplication {
   // Shows the main form covering the screen and runs the message loop until
   // it closes; then raises its destroy event and frees it.
   void Run();
-  // 0, or 1 when the loop could not run (no display).
+  // 0, or 1 when the loop could not run (no display, no usable host window).
   int ExitCode() const noexcept { return exitCode_; }
 
   // The default exception reporting.
@@ -80,7 +98,7 @@ class TApplication {
 
  private:
   void AdoptMainForm(std::unique_ptr<TForm> form, std::function<void()> forget);
-  void RunLoop(TSdlWindow& window);
+  void RunLoop(TNativeWindow& window);
   template <class Action>
   void Guarded(Action&& action);
   void DestroyMainForm();
@@ -90,7 +108,9 @@ class TApplication {
   std::string title_;
   std::unique_ptr<TForm> mainForm_;
   std::function<void()> forgetMainForm_;
-  TSdlWindow* window_ = nullptr;
+  TSdlWindow* window_ = nullptr;  // the parent of boxes, when the window is ours
+  bool hosted_ = false;
+  THostWindowId hostWindow_ = 0;
   TErrorBox errorBox_;
   int exitCode_ = 0;
 };

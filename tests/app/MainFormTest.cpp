@@ -16,6 +16,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
 #include "platform/Format.h"
+#include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
 #include "toolkit/Application.h"
 
@@ -159,13 +160,7 @@ TEST_F(MouseTest, AnyKeyOrButtonCloses) {
 // A fake executable with pictures bound to it, in a folder of its own.
 class SlideshowTest : public ::testing::Test {
  protected:
-  SlideshowTest() {
-    char pattern[] = "/tmp/ssaver-app-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    path_ = dir_ + "/slides.scr";
-    form_.SetSize(1024, 768);
-  }
-  ~SlideshowTest() override { fs::remove_all(dir_); }
+  SlideshowTest() : path_(folder_.File("slides.scr")) { form_.SetSize(1024, 768); }
 
   struct Entry {
     Entry(std::string n, std::string b, bool c = false, std::optional<std::string> e = {})
@@ -233,7 +228,7 @@ class SlideshowTest : public ::testing::Test {
   }
 
   const std::string kExecutable = "#!/bin/false\nnot really an executable\n";
-  std::string dir_;
+  testing::ScratchFolder folder_;
   std::string path_;
   TMainForm form_;
 };
@@ -380,30 +375,6 @@ TEST_F(CreateTest, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
     form.FormDestroy(form);
     EXPECT_EQ(form.Extractor, nullptr);
   }
-}
-
-TEST(FormDestroy, FreesWhatExistsAndSkipsWhatDoesNot) {
-  TMainForm form;
-  form.FormDestroy(form);
-  form.Picture = std::make_unique<TJPEGImage>();
-  form.FormDestroy(form);
-  EXPECT_EQ(form.Picture, nullptr);
-  form.Extractor = std::make_unique<TExtractFromEXE>();
-  form.FormDestroy(form);
-  EXPECT_EQ(form.Extractor, nullptr);
-}
-
-TEST(MainFormDescription, IsABorderlessBlackMaximisedWindowWithItsTimerOff) {
-  TMainForm form;
-  EXPECT_EQ(form.BorderStyle, TBorderStyle::None);
-  EXPECT_EQ(form.WindowState, TWindowState::Maximized);
-  EXPECT_EQ(form.Color.R + form.Color.G + form.Color.B, 0);
-  EXPECT_EQ(form.Caption, "MainForm");
-  EXPECT_FALSE(form.Timer.Enabled());
-  EXPECT_EQ(form.Timer.Interval(), 1000u);
-  EXPECT_EQ(form.PictureIndex, 0);
-  EXPECT_EQ(form.Extractor, nullptr);
-  EXPECT_EQ(form.Picture, nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "archive/PLConst.h"
 #include "archive/PLUtils.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Bytes.h"
 
 namespace ssaver {
 namespace {
@@ -36,16 +36,6 @@ std::string Zlib(const std::string& text, const std::string& dictionary = "") {
 }
 
 // Bytes that do not repeat in any short period, so chunk seams show.
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  std::uint32_t x = 12345;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
-
 const std::string kLong = Pattern(70000);
 
 struct InflateCase {

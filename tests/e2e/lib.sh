@@ -9,12 +9,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ssaver-e2e.XXXXXX")
 screen_w=1024
 screen_h=768
 started=()
+remove_at_exit=()  # files outside $work that a test put in place
 
 cleanup() {
+  # SSAVER_E2E_KEEP=FOLDER keeps a copy of the test's files for a look afterwards.
+  if [[ -n ${SSAVER_E2E_KEEP:-} ]]; then cp -r "$work" "$SSAVER_E2E_KEEP" 2>/dev/null || true; fi
   local pid
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
+  if ((${#remove_at_exit[@]})); then rm -f "${remove_at_exit[@]}"; fi
 }
 trap cleanup EXIT
 

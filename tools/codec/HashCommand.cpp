@@ -62,14 +62,10 @@ void HashPieces(THash_MD4& hash, ReadPiece readPiece) {
 void HashStream(THash_MD4& hash, TStream& stream, const std::string& label) {
   const std::int64_t size = stream.Size();
   PassProgress progress{label, {}};
-  ProgressHandler = {&PassProgress::Report, &progress};
-  try {
+  {
+    const ScopedProgressHandler reporting({&PassProgress::Report, &progress});
     hash.ProcessStream(&stream, nullptr, -1, actCalc);
-  } catch (...) {
-    ProgressHandler = {};
-    throw;
   }
-  ProgressHandler = {};
   // A file that shrank under us must not pass for a digest of the whole.
   if (hash.ByteCount() != static_cast<std::uint64_t>(size)) throw EReadError();
 }
@@ -140,7 +136,7 @@ int RunHash(const CodecArguments& arguments) {
     hash = MakeRef<THash_MD4>();
   }
   auto render = [&] {
-    return ConvertToFormat(hash->DigestData(), THash_MD4::kDigestLength, format);
+    return ConvertToFormat(hash->DigestData().data(), THash_MD4::kDigestLength, format);
   };
 
   if (files.empty()) {

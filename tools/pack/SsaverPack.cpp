@@ -23,6 +23,7 @@
 #include "platform/System.h"
 #include "tools/common/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/pack/InstallSaver.h"
 #include "tools/pack/PictureCheck.h"
 
 namespace ssaver::tools {
@@ -35,6 +36,7 @@ constexpr const char* kHelp = R"(Usage:
                    [--password-file PWFILE] PICTURE...
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
+  ssaver-pack install-saver SHOW
   ssaver-pack --help
 
 bind      Writes OUT: the executable part of EXE (the bytes before an archive
@@ -65,6 +67,12 @@ extract   Writes the bytes of FILE's entry NAME (decrypted and inflated) to
           standard output, or to OUT with --output. A wrong password fails
           with "Incorrect password for the file entry."; an encrypted entry
           is not extracted with an empty password.
+
+install-saver  Registers the bound show SHOW with XScreenSaver for the
+          current user: adds "/abs/path/SHOW --root" to the end of the
+          programs list in ~/.xscreensaver (made when missing). Every other
+          line is kept, the previous file is saved as ~/.xscreensaver.bak,
+          and a show already in the list is not added again.
 
 OUT (--output) that is new or a regular file is replaced in one step and
 keeps an existing file's mode; a device, FIFO or /dev/stdout is written in
@@ -386,6 +394,7 @@ int Run(int argc, char** argv) {
   if (command == "bind") return Bind(words);
   if (command == "list") return List(words);
   if (command == "extract") return Extract(words);
+  if (command == "install-saver") return InstallSaver(words);
   throw UsageError("unknown command " + command);
 }
 

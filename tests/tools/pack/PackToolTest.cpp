@@ -18,9 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/archive/ArchiveTestSupport.h"
-
-extern char** environ;
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 namespace ssaver {
 namespace {
@@ -112,15 +113,6 @@ class PackToolTest : public ::testing::Test {
   ScratchFolder io_;
 };
 
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
-}
-
 // A 1x1 grey JPEG; bytes after its end marker make pictures tell apart.
 const std::string kJpeg(
     "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00"
@@ -166,7 +158,7 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     const Outcome bound = Pack(args);
     ASSERT_EQ(bound.status, 0) << bound.err;
     EXPECT_EQ(bound.err, "");
-    const std::string saver = ReadFile(PathOf("saver"));
+    const std::string saver = ReadWholeFile(PathOf("saver"));
     EXPECT_TRUE(saver.compare(0, base.size(), base) == 0);
     EXPECT_NE(fs::status(PathOf("saver")).permissions() & fs::perms::owner_exec, fs::perms::none);
     // No picture may be found in the clear in an encrypted archive.
@@ -195,7 +187,7 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     std::vector<std::string> extract = {"extract", "saver", "b.jpg", "--output", "copy"};
     extract.insert(extract.end(), password.begin(), password.end());
     EXPECT_EQ(Pack(extract).status, 0);
-    EXPECT_TRUE(ReadFile(PathOf("copy")) == pictures.front().second);
+    EXPECT_TRUE(ReadWholeFile(PathOf("copy")) == pictures.front().second);
   }
 }
 
@@ -323,7 +315,7 @@ TEST_P(BindRefusalTest, WritesNothing) {
   EXPECT_EQ(outcome.status, GetParam().status);
   EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "ssaver-pack: " + GetParam().message);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+  EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
   EXPECT_EQ(Files(), before);
 }
 
