@@ -1,9 +1,15 @@
 // Standard input is read in pieces: the peak memory of hash and encrypt does
 // not grow with the input. Measured as the growth between a small and a large
 // input, so the baseline of a sanitizer build does not matter.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <thread>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/tools/codec/CodecRun.h"
 
