@@ -1,8 +1,11 @@
 // ssaver-pack: binds pictures into a screen saver executable as an archive,
 // lists the archive's catalogue and extracts its entries.
+#include <unistd.h>
 #include <cstdio>
+
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +22,11 @@
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/pack/BindPipeline.h"
 #include "tools/pack/NameEscaping.h"
+#include "tools/pack/PictureChoice.h"
+#include "tools/pack/PictureFitting.h"
+#include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
 namespace {
@@ -122,77 +129,120 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   return line;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::vector<std::byte> ReadWholeFile(const std::string& path) {
-  TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  const std::int64_t size = file.Size();
-  if (size > archive_format::kMaxInt32) {
-    throw Exception(FormatText("%s is larger than the 2 GiB an archive entry may hold",
-                               EscapeName(path).c_str()));
-  }
-  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-  if (file.Read(bytes.data(), size) != size) {
-    throw Exception(FormatText("Cannot read file %s", EscapeName(path).c_str()));
-  }
-  return bytes;
+// The options that choose pictures and say what to do with them, shared by
+// bind and add.
+const std::set<std::string> kPictureValues = {"--password-file", "--fit",  "--quality",
+                                              "--order",         "--seed", "--from-list",
+                                              "--name",          "--jobs", "-j"};
+const std::set<std::string> kPictureFlags = {"--compress", "--encrypt", "--orient", "--null",
+                                             "--verbose"};
+
+std::set<std::string> With(std::set<std::string> options, const std::set<std::string>& more) {
+  options.insert(more.begin(), more.end());
+  return options;
 }
 
-// The key under which the reader's lookup sees a name: names with equal keys
-// are equal under the locale's collation, so only the first could be found.
-std::string CollationKey(const std::string& name) {
-  std::string key(name.size() * 4 + 16, '\0');
-  for (;;) {
-    const std::size_t n = std::strxfrm(key.data(), name.c_str(), key.size());
-    if (n < key.size()) {
-      key.resize(n);
-      return key;
-    }
-    key.assign(n + 1, '\0');
+long long NumberOption(const CommandLine& line, const std::string& option, long long low,
+                       long long high, long long fallback) {
+  const std::string* text = line.Value(option);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw UsageError(FormatText("%s takes a number from %lld to %lld, not %s", option.c_str(), low,
+                                high, EscapeName(*text).c_str()));
   }
+  return value;
+}
+
+PictureRequest PictureRequestOf(const CommandLine& line, std::vector<std::string> named) {
+  PictureRequest request;
+  request.named = std::move(named);
+  request.listFile = line.Value("--from-list");
+  request.nulSeparated = line.Has("--null");
+  if (request.nulSeparated && request.listFile == nullptr) {
+    throw UsageError("--null applies to --from-list, which is not given");
+  }
+  request.stdinName = line.Value("--name");
+  if (const std::string* order = line.Value("--order")) request.order = ParseShowOrder(*order);
+  if (line.Has("--seed") && request.order != ShowOrder::Shuffle) {
+    throw UsageError("--seed applies to --order shuffle");
+  }
+  if (line.Has("--seed")) {
+    const std::string& text = *line.Value("--seed");
+    char* end = nullptr;
+    errno = 0;
+    request.seed = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0) {
+      throw UsageError("--seed takes a number from 0 to 18446744073709551615, not " +
+                       EscapeName(text));
+    }
+  } else {
+    request.seed =
+        (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  }
+  return request;
+}
+
+// Settings without the password, which the caller adds.
+BindSettings BindSettingsOf(const CommandLine& line) {
+  BindSettings settings;
+  if (const std::string* fit = line.Value("--fit")) settings.processing.fit = ParseFitBox(*fit);
+  settings.processing.orient = line.Has("--orient") || settings.processing.fit.has_value();
+  settings.processing.quality = static_cast<int>(NumberOption(line, "--quality", 1, 100, 90));
+  if (line.Has("--quality") && !settings.processing.Any()) {
+    throw UsageError("--quality applies to pictures re-encoded by --fit or --orient");
+  }
+  settings.compression =
+      line.Has("--compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
+  settings.encrypt = line.Has("--encrypt");
+  const char* jobs = line.Has("-j") ? "-j" : "--jobs";
+  settings.jobs = static_cast<unsigned>(NumberOption(line, jobs, 1, 256, DefaultJobs()));
+  return settings;
+}
+
+std::string Megabytes(std::int64_t bytes) {
+  return FormatText("%.1f MB", static_cast<double>(bytes) / 1e6);
+}
+
+// One line of what was done, on a terminal or when asked for.
+void Summarise(const CommandLine& line, const BindTotals& totals, std::size_t skipped) {
+  if (!line.Has("--verbose") && !::isatty(STDERR_FILENO)) return;
+  std::fprintf(stderr, "%s: %zu pictures, %zu scaled, %zu skipped, %s in -> %s out\n", kToolName,
+               totals.pictures, totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
+               Megabytes(totals.bytesOut).c_str());
 }
 
 int Bind(const std::vector<std::string>& words) {
-  const CommandLine line = ParseCommandLine(words, {"--output", "--base", "--password-file"},
-                                            {"--compress", "--encrypt"});
+  const CommandLine line =
+      ParseCommandLine(words, With(kPictureValues, {"--output", "--base"}), kPictureFlags);
   const std::string* output = line.Value("--output");
   if (output == nullptr) throw UsageError("bind needs --output OUT");
-  const std::vector<std::string>& pictures = line.positional;
-  if (pictures.empty()) throw UsageError("bind needs at least one picture");
-  if (static_cast<std::int64_t>(pictures.size()) > archive_format::kMaxEntries) {
-    throw Exception(
-        FormatText("Too many pictures (%zu): an archive holds at most 65535", pictures.size()));
+  if (line.positional.empty() && !line.Has("--from-list")) {
+    throw UsageError("bind needs at least one picture");
+  }
+  BindSettings settings = BindSettingsOf(line);
+  const ChosenPictures chosen = ChoosePictures(PictureRequestOf(line, line.positional));
+  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
+  if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
+    throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
+                               chosen.pictures.size()));
   }
 
-  // Refuse names the reader's lookup could not tell apart before any work.
-  std::vector<std::string> names;
-  std::map<std::string, std::size_t> seen;
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    names.push_back(BaseName(pictures[i]));
-    const auto [it, fresh] = seen.emplace(CollationKey(names[i]), i);
-    if (!fresh) {
-      throw Exception(FormatText("%s and %s would both be named %s; only the first could be shown",
-                                 EscapeName(pictures[it->second]).c_str(),
-                                 EscapeName(pictures[i]).c_str(), EscapeName(names[i]).c_str()));
-    }
-  }
-
-  const bool encrypt = line.Has("--encrypt");
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
   }
   const std::string& password =
       line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
-  if (encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
+  if (settings.encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
+  settings.password = &password;
 
   const std::string* baseOption = line.Value("--base");
   const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
@@ -204,12 +254,50 @@ int Bind(const std::vector<std::string>& words) {
     if (size > 0) out.Stream().CopyFrom(exe, size);
   }
   TArchiveWriter writer(out.Stream());
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const std::vector<std::byte> bytes = ReadWholeFile(pictures[i]);
-    writer.AddEntry(names[i], bytes, line.Has("--compress"), encrypt, password);
-  }
+  BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
+  const BindTotals totals = AddPictures(writer, chosen.pictures, settings, progress);
   writer.Finish();
   out.Commit(true);
+  progress.Finish();
+  Summarise(line, totals, chosen.skipped);
+  return kExitOk;
+}
+
+// add SHOW PICTURE... and remove SHOW NAME...: the show rewritten in place.
+int Add(const std::vector<std::string>& words) {
+  const CommandLine line = ParseCommandLine(words, kPictureValues, kPictureFlags);
+  if (line.positional.empty()) throw UsageError("add needs SHOW");
+  if (line.positional.size() < 2 && !line.Has("--from-list")) {
+    throw UsageError("add needs at least one picture");
+  }
+  const std::string& show = line.positional[0];
+  BindSettings settings = BindSettingsOf(line);
+  const ChosenPictures chosen =
+      ChoosePictures(PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()}),
+                     ShowEntryNames(show));
+
+  SecretString passwordFromFile;
+  if (const std::string* file = line.Value("--password-file")) {
+    passwordFromFile = ReadPasswordFile(*file);
+  }
+  const std::string& password =
+      line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
+  if (settings.encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
+  settings.password = &password;
+
+  BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
+  const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
+  progress.Finish();
+  Summarise(line, totals, chosen.skipped);
+  return kExitOk;
+}
+
+int Remove(const std::vector<std::string>& words) {
+  const CommandLine line = ParseCommandLine(words, {}, {});
+  if (line.positional.size() < 2) throw UsageError("remove needs SHOW and at least one NAME");
+  BindProgress progress(0, false);
+  RewriteShow(line.positional[0], {line.positional.begin() + 1, line.positional.end()}, {}, {},
+              progress);
   return kExitOk;
 }
 
@@ -315,6 +403,8 @@ int Run(int argc, char** argv) {
   if (command == "bind") return Bind(words);
   if (command == "list") return List(words);
   if (command == "extract") return Extract(words);
+  if (command == "add") return Add(words);
+  if (command == "remove") return Remove(words);
   throw UsageError("unknown command " + EscapeName(command));
 }
 
