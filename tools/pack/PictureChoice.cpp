@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,9 @@ std::shared_ptr<const std::string> ReadStream(const std::string& path) {
 ChosenPictures ChoosePictures(const PictureRequest& request,
                               const std::vector<std::string>& takenNames) {
   const bool listOnStdin = request.listFile != nullptr && IsStdinPath(*request.listFile);
+  if (listOnStdin && std::any_of(request.named.begin(), request.named.end(), IsStdinPath)) {
+    throw UsageError("standard input can be read only once");
+  }
   const PictureInputs inputs =
       CollectPictureInputs(request.named, request.listFile, request.nulSeparated);
   const bool wantDate = request.order == ShowOrder::ExifDate;
