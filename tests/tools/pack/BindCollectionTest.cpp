@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/archive/ArchiveTestSupport.h"
@@ -94,9 +95,9 @@ std::string WithComment(const std::string& jpeg, std::size_t size) {
 
 class BindCollectionTest : public ::testing::Test {
  protected:
-  // Runs ssaver-pack with args in the scratch folder, input on standard input.
-  Outcome Pack(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), SSAVER_PACK_PATH);
+  // Runs program (found in PATH unless it has a slash) with args in the
+  // scratch folder, input on standard input.
+  Outcome Run(std::vector<std::string> args, const std::string& input = {}) {
     std::vector<char*> argv;
     for (std::string& w : args) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -112,7 +113,7 @@ class BindCollectionTest : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
     pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
       int status = 0;
       ::waitpid(pid, &status, 0);
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -121,6 +122,11 @@ class BindCollectionTest : public ::testing::Test {
     outcome.out = ReadFile(out);
     outcome.err = ReadFile(err);
     return outcome;
+  }
+
+  Outcome Pack(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), SSAVER_PACK_PATH);
+    return Run(std::move(args), input);
   }
 
   // Binds args (after "bind --output show.scr --base base") and expects success.
@@ -454,6 +460,106 @@ TEST_F(BindCollectionTest, ThreadsDoNotChangeTheShow) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("many/p5.jpg"), std::string::npos) << failed.err;
     EXPECT_FALSE(fs::exists(folder_.Path() / "failed.scr"));
+  }
+}
+
+struct FitCase {
+  const char* what;
+  std::string jpeg;
+  int width, height;  // expected, upright
+  bool asStored;      // the entry is the file, byte for byte
+};
+
+std::vector<FitCase> FitCases() {
+  using samples::JpegKind;
+  std::vector<FitCase> cases = {
+      {"landscape", Jpeg(200, 100, 1), 64, 32, false},
+      {"smaller than the box", Jpeg(40, 30, 2), 40, 30, true},
+      {"exactly the box", Jpeg(64, 48, 3), 64, 48, true},
+      {"smaller, turned", WithExif(Jpeg(40, 30, 4), 6, ""), 30, 40, false},
+      {"progressive", Jpeg(200, 150, 5, JpegKind::Progressive), 64, 48, false},
+      {"grayscale", Jpeg(200, 150, 6, JpegKind::Gray), 64, 48, false},
+      {"cmyk", Jpeg(200, 150, 7, JpegKind::AdobeCmyk), 64, 48, false},
+  };
+  // A camera held every way: stored 160x120, tags 5..8 stand it upright.
+  for (int tag = 1; tag <= 8; ++tag) {
+    cases.push_back({"", WithExif(Jpeg(160, 120, 10 + tag), tag, "2020:01:01 00:00:00"),
+                     tag >= 5 ? 36 : 64, tag >= 5 ? 48 : 48, false});
+  }
+  return cases;
+}
+
+TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
+  const std::vector<FitCase> cases = FitCases();
+  std::vector<std::string> args = {"--fit", "64x48", "--verbose"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    args.push_back(Write("in/" + std::to_string(i) + ".jpg", cases[i].jpeg));
+  }
+  const Outcome bound = Bind(args);
+  EXPECT_NE(bound.err.find(std::to_string(cases.size()) + " pictures, 12 scaled"),
+            std::string::npos)
+      << bound.err;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FitCase& c = cases[i];
+    const std::string name = std::to_string(i) + ".jpg";
+    SCOPED_TRACE(c.what[0] ? std::string(c.what) : "orientation " + std::to_string(i - 6));
+    const std::string entry = Entry(name);
+    if (c.asStored) {
+      EXPECT_EQ(entry, c.jpeg);
+      continue;
+    }
+    Write("out/" + name, entry);
+    // Baseline, the expected size, no EXIF block (no tag turns it again, no
+    // GPS position travels along).
+    const Outcome described =
+        Run({"identify", "-format", "%w %h %[interlace] %[EXIF:*]", "out/" + name});
+    ASSERT_EQ(described.status, 0) << described.err;
+    EXPECT_EQ(described.out, std::to_string(c.width) + " " + std::to_string(c.height) + " None ");
+    EXPECT_EQ(entry.find("Exif"), std::string::npos);
+    EXPECT_EQ(entry.substr(0, 2), "\xFF\xD8");
+    // Close to ImageMagick's Lanczos resize of the upright source.
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "!";
+    ASSERT_EQ(Run({"convert", "in/" + name, "-auto-orient", "-filter", "Lanczos", "-resize", size,
+                   "-colorspace", "sRGB", "-type", "TrueColor", "ref.png"})
+                  .status,
+              0);
+    const Outcome psnr = Run({"compare", "-metric", "PSNR", "out/" + name, "ref.png", "null:"});
+    EXPECT_GE(std::stod(psnr.err), 35.0) << psnr.err;
+  }
+}
+
+TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
+  // 64x48 is whole 16x16 blocks: turned without loss. 50x30 is not: its
+  // pixels are turned and encoded again at --quality.
+  Write("whole.jpg", WithExif(Jpeg(64, 48, 1), 6, ""));
+  Write("ragged.jpg", WithExif(Jpeg(50, 30, 2), 8, ""));
+  Write("upright.jpg", WithExif(Jpeg(50, 30, 3), 1, ""));
+  Bind({"--orient", "--quality", "95", "whole.jpg", "ragged.jpg", "upright.jpg"});
+  EXPECT_EQ(Entry("upright.jpg"), Read("upright.jpg"));
+  for (const auto& [name, size, least] :
+       {std::tuple{"whole.jpg", "48 64", 50.0}, std::tuple{"ragged.jpg", "30 50", 35.0}}) {
+    SCOPED_TRACE(name);
+    const std::string entry = Entry(name);
+    EXPECT_EQ(entry.find("Exif"), std::string::npos);
+    Write(std::string("out-") + name, entry);
+    EXPECT_EQ(Run({"identify", "-format", "%w %h", std::string("out-") + name}).out, size);
+    ASSERT_EQ(Run({"convert", name, "-auto-orient", "ref.png"}).status, 0);
+    const Outcome psnr =
+        Run({"compare", "-metric", "PSNR", std::string("out-") + name, "ref.png", "null:"});
+    // "inf" when equal.
+    EXPECT_TRUE(psnr.err == "inf" || std::stod(psnr.err) >= least) << psnr.err;
+  }
+  // Mistakes in the fitting options.
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--fit", "64"},
+                                                {"--fit", "0x48"},
+                                                {"--fit", "64x48x2"},
+                                                {"--fit", "-64x48"},
+                                                {"--quality", "90"},
+                                                {"--orient", "--quality", "101"}}) {
+    std::vector<std::string> args = {"bind",   "--output", "refused.scr",
+                                     "--base", "base",     "whole.jpg"};
+    args.insert(args.end(), wrong.begin(), wrong.end());
+    EXPECT_EQ(Pack(args).status, 2) << wrong.back();
   }
 }
 
