@@ -31,10 +31,13 @@ namespace {
 // "beach.jpg", 2 -> "beach-2.jpg"; a name without an extension, or one
 // that is only an extension (".jpg"), takes the number at its end.
 std::string Numbered(const std::string& name, int number) {
-  const std::size_t dot = name.rfind('.');
-  const std::string suffix = "-" + std::to_string(number);
-  if (dot == std::string::npos || dot == 0) return name + suffix;
-  return name.substr(0, dot) + suffix + name.substr(dot);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  std::string numbered = name.substr(0, dot);
+  numbered += '-';
+  numbered += std::to_string(number);
+  numbered.append(name, dot);
+  return numbered;
 }
 
 }  // namespace

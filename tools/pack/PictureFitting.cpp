@@ -3,11 +3,17 @@
 #include <cstdlib>
 
 #include "platform/Exception.h"
+#include "platform/ScreenSize.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {
 
 FitBox ParseFitBox(const std::string& text) {
+  if (text == "screen") {
+    const std::optional<ScreenSize> screen = CurrentScreenSize();
+    if (!screen) throw Exception("--fit screen needs a display, and none answers");
+    return {screen->width, screen->height};
+  }
   const std::size_t x = text.find('x');
   const auto number = [&](const std::string& digits) {
     if (digits.empty() || digits.size() > 5 ||
