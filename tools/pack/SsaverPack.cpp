@@ -34,24 +34,70 @@ namespace {
 constexpr const char* kToolName = "ssaver-pack";
 
 constexpr const char* kHelp = R"(Usage:
-  ssaver-pack bind --output OUT [--base EXE] [--compress] [--encrypt]
-                   [--password-file PWFILE] PICTURE...
+  ssaver-pack bind --output OUT [--base EXE] [PICTURE OPTIONS] PICTURE...
+  ssaver-pack add SHOW [PICTURE OPTIONS] PICTURE...
+  ssaver-pack remove SHOW NAME...
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
   ssaver-pack --help
 
 bind      Writes OUT: a byte copy of EXE followed by an archive of the
-          pictures, in the order given, each entry named by its file's base
-          name. EXE defaults to the ssaver executable beside ssaver-pack. OUT
-          is made executable and replaced in one step, never left half
-          written. Refused, with nothing written, when no picture is given, a
-          picture cannot be read, two pictures would get the same entry name,
-          or the archive would break its format's limits (65535 entries,
-          names of 65535 bytes, entries and archive of 2 GiB, compressed
-          entries of 1 GiB).
-  --compress   store each entry as one zlib stream (level 9)
+          pictures, each entry named by its file's base name. EXE defaults to
+          the ssaver executable beside ssaver-pack. OUT is made executable
+          and replaced in one step, never left half written. Refused, with
+          nothing written, when no picture is found, a picture named directly
+          cannot be read or is not a JPEG picture, two pictures named directly
+          would get the same entry name, or the archive would break its
+          format's limits (65535 entries, names of 65535 bytes, entries and
+          archive of 2 GiB, compressed entries of 1 GiB).
+
+          A PICTURE is a JPEG file, a folder, or "-" (also "/dev/stdin") for
+          one picture read from standard input. Folders are walked with their
+          subfolders, in the order of their paths' bytes; their files that
+          are not JPEG pictures (recognised by content, not by name) are
+          skipped and counted. A folder's picture whose base name is taken
+          gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
+
+add       Rewrites SHOW, a bound show, with the pictures added after its
+          entries, under the same rules; SHOW is replaced in one step.
+          Entries already in SHOW are kept as they are stored: encrypted ones
+          need no password.
+remove    Rewrites SHOW without the entries named NAME (names as list shows
+          them); a NAME that SHOW does not hold refuses the whole change.
+
+Picture options (bind and add):
+  --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
+               standard input), after those on the command line
+  --null       LIST separates its names with NUL bytes, not line breaks
+  --name NAME  the entry name of the picture from standard input (needed)
+  --fit WxH    scale every picture larger than W x H pixels down to fit
+               (aspect kept, never enlarged), turned upright by its EXIF
+               orientation, and store it as a baseline JPEG without metadata;
+               pictures that fit and are upright are stored byte for byte.
+               "--fit screen" fits to the size of the current display.
+  --orient     turn pictures upright by their EXIF orientation, without loss
+               where their size allows (otherwise re-encoded)
+  --quality N  JPEG quality of re-encoded pictures, 1 to 100 (default 90);
+               colour at half resolution (4:2:0) unless the source has it
+               at full resolution (4:4:4)
+  --order ORDER  catalogue order, which is the show's order: name (entry
+               name bytes), mtime (oldest file first), exif-date (oldest
+               EXIF date taken first; pictures without one last) or shuffle;
+               by default the order given. Ties keep the order given.
+  --seed N     the shuffle for --order shuffle (0 to 2^64-1): the same N
+               gives the same order; without it every bind shuffles anew
+  --compress   store an entry as one zlib stream (level 9) when that makes it
+               at least 1 % smaller (JPEG files rarely get there)
   --encrypt    encrypt each entry with Blowfish under a key made from the
                password (after compressing); an empty password is refused
+  --password-file PWFILE  the password to encrypt with (see below)
+  -j, --jobs N  pictures prepared at once (default: one per core); the
+               archive is the same whatever N is
+  --verbose    print the summary line also when standard error is not a
+               terminal. On a terminal a progress line (count, picture,
+               rate, time left) is shown while pictures are prepared, and a
+               summary (pictures, scaled, skipped, megabytes in and out)
+               at the end.
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
