@@ -26,11 +26,13 @@ std::int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
-  if (count < 0 || (count > 0 && Read(buffer, count) != count)) throw EReadError();
+  if (count < 0) throw EReadError();
+  if (count > 0 && Read(buffer, count) != count) throw EReadError(FailureReason());
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-  if (count < 0 || (count > 0 && Write(buffer, count) != count)) throw EWriteError();
+  if (count < 0) throw EWriteError();
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError(FailureReason());
 }
 
 std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
@@ -163,7 +165,7 @@ std::int64_t TMemoryStream::CopyFrom(TStream& source, std::int64_t count) {
   if (done != count) {
     size_ = std::max(old, start + done);
     position_ = start + done;
-    throw EReadError();
+    throw EReadError(source.FailureReason());
   }
   position_ = start + count;
   return count;
@@ -182,32 +184,22 @@ TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) {
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd_);
+  const auto fail = [&](std::string reason) {
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
+    if (creating) throw EFCreateError(path, std::move(reason));
+    throw EFOpenError(path, std::move(reason));
+  };
+  if (fd_ < 0) fail(LastSystemErrorText());
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(LastSystemErrorText());
+  if (S_ISDIR(info.st_mode)) fail("is a directory");
   if (share != FileShare::DenyNone) {
     const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd_, op) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      if (creating) throw EFCreateError(path);
-      throw EFOpenError(path);
-    }
+    if (::flock(fd_, op) != 0) fail("in use by another program");
   }
   // Truncate only once the lock is ours, so a shared reader is never cut short.
-  if (creating && ::ftruncate(fd_, 0) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    throw EFCreateError(path);
-  }
+  if (creating && ::ftruncate(fd_, 0) != 0) fail(LastSystemErrorText());
 }
 
 TFileStream::~TFileStream() {
@@ -215,12 +207,14 @@ TFileStream::~TFileStream() {
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::read(fd_, out + done, chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure_ = LastSystemErrorText();
     if (n <= 0) break;
     done += n;
   }
@@ -228,12 +222,14 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < count) {
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::write(fd_, in + done, chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure_ = LastSystemErrorText();
     if (n <= 0) break;
     done += n;
   }
@@ -263,7 +259,11 @@ std::int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(std::int64_t size) {
   if (size < 0) size = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError();
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError(LastSystemErrorText());
+}
+
+std::string TFileStream::FailureReason() const {
+  return failure_;
 }
 
 bool GetFileIdentity(const std::string& path, FileIdentity& identity) {

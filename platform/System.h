@@ -2,13 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/Streams.h"
 
 namespace ssaver {
 
 // Full real path of the running executable, resolved once on the first call
 // (call it early: a file later renamed over keeps the first answer).
 const std::string& RunningExecutablePath();
+
+// The running program's own image, opened for reading with share: the file
+// that was started, even when its path has since been renamed over or
+// removed. Raises "Cannot open file %s" with RunningExecutablePath().
+std::unique_ptr<TFileStream> OpenRunningExecutable(FileShare share);
 
 // Milliseconds since midnight, UTC.
 std::uint32_t UtcMillisecondsOfDay();

@@ -312,31 +312,25 @@ TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
   EXPECT_EQ(form_.PictureIndex, 3);
 }
 
-TEST_F(SlideshowTest, AnExecutableReplacedBetweenTicksReportsItsErrorAndThenPicksUpAgain) {
+// Rebinding, breaking, renaming over or removing the file a show started
+// from never disturbs it: the show keeps reading the image it opened.
+TEST_F(SlideshowTest, TheFileReplacedOrRemovedWhileRunningDoesNotDisturbTheShow) {
   const std::string good = BoundBytes({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   EXPECT_EQ(Tick(), 10);
-
-  WriteFile(good.substr(0, good.size() / 2), path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  WriteFile(good.substr(0, good.size() - 1), path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  WriteFile(kExecutable, path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  // Archive cut at its front: the trailer's length now runs past the file.
-  WriteFile(good.substr(kExecutable.size() + 5), path_);
-  EXPECT_EQ(FailingTick(), "Stream read error");
+  const std::vector<std::string> replacements = {
+      good.substr(0, good.size() / 2), kExecutable, good.substr(kExecutable.size() + 5),
+      BoundBytes({{"x.jpg", Jpeg(50, 8)}}),
+      // Bound again with new pictures under the same names.
+      BoundBytes({{"a.jpg", Jpeg(11, 8)}, {"b.jpg", Jpeg(21, 8)}})};
+  std::vector<int> shown;
+  for (const std::string& bytes : replacements) {
+    WriteFile(bytes, path_);
+    shown.push_back(Tick());
+  }
   fs::remove(path_);
-  EXPECT_EQ(FailingTick(), FormatText("Cannot open file %s", path_.c_str()));
-  WriteFile(BoundBytes({{"x.jpg", Jpeg(50, 8)}}), path_);
-  EXPECT_EQ(FailingTick(), "Cannot find the file entry with the specified name.");
-
-  // Bound again with new pictures under the same names: the new one shows.
-  WriteFile(BoundBytes({{"a.jpg", Jpeg(11, 8)}, {"b.jpg", Jpeg(21, 8)}}), path_);
-  EXPECT_EQ(Tick(), 21);
-  WriteFile(good, path_);
-  EXPECT_EQ(Tick(), 10);
-  EXPECT_EQ(Tick(), 20);
+  shown.push_back(Tick());
+  EXPECT_EQ(shown, (std::vector<int>{20, 10, 20, 10, 20, 10}));
 }
 
 class CreateTest : public ::testing::Test {

@@ -293,14 +293,21 @@ TEST_F(ReaderTest, FailedExtractionLeavesTheReaderUsable) {
   EXPECT_EQ(Extract("a"), "A");
 }
 
-TEST_F(ReaderTest, EveryExtractionReadsTheFileAfresh) {
+// Every extraction reads the catalogue afresh, but from the file the reader
+// opened first: renamed over or removed, the file it started with is read.
+TEST_F(ReaderTest, KeepsReadingTheFileItOpenedFirst) {
   Bind(Bound(BodyOf({{"a", "old"}})));
   reader.LoadCatalogue();
+  const std::string path = reader.ExeFileName;
   const std::string replacement = folder.Write("replacement", Bound(BodyOf({{"b", "new"}})));
-  std::filesystem::rename(replacement, reader.ExeFileName);
-  EXPECT_EQ(Extract("b"), "new");
-  EXPECT_EQ(MessageOf([&] { Extract("a"); }), kFileEntryNotFound);
-  // The catalogue loaded at the start is not the one extraction uses.
+  std::filesystem::rename(replacement, path);
+  EXPECT_EQ(Extract("a"), "old");
+  EXPECT_EQ(MessageOf([&] { Extract("b"); }), kFileEntryNotFound);
+  std::filesystem::remove(path);
+  EXPECT_EQ(Extract("a"), "old");
+  // Another path is opened on the next read.
+  reader.ExeFileName = folder.Write("other", Bound(BodyOf({{"c", "other"}})));
+  EXPECT_EQ(Extract("c"), "other");
   EXPECT_EQ(Names(), std::vector<std::string>{"a"});
 }
 

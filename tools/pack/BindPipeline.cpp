@@ -10,7 +10,6 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
-#include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
@@ -19,8 +18,8 @@ std::vector<std::byte> ReadPictureFile(const std::string& path) {
   TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
   const std::int64_t size = file.Size();
   if (size > archive_format::kMaxInt32) {
-    throw Exception(FormatText("%s is larger than the 2 GiB an archive entry may hold",
-                               EscapeName(path).c_str()));
+    throw Exception(
+        FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
   }
   std::vector<std::byte> bytes(static_cast<std::size_t>(size));
   file.ReadBuffer(bytes.data(), size);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/Format.h"
-#include "tools/pack/NameEscaping.h"
+#include "tools/common/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {

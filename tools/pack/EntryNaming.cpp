@@ -5,7 +5,6 @@
 
 #include "platform/Exception.h"
 #include "platform/Format.h"
-#include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
 
@@ -55,12 +54,11 @@ void AssignEntryNames(std::vector<NamedPicture>& pictures, const std::vector<std
     if (fresh) continue;
     if (it->second == kTaken) {
       throw Exception(FormatText("%s would be named %s, which the show already holds",
-                                 EscapeName(picture.path).c_str(),
-                                 EscapeName(picture.name).c_str()));
+                                 picture.path.c_str(), picture.name.c_str()));
     }
     throw Exception(FormatText("%s and %s would both be named %s; only the first could be shown",
-                               EscapeName(pictures[it->second].path).c_str(),
-                               EscapeName(picture.path).c_str(), EscapeName(picture.name).c_str()));
+                               pictures[it->second].path.c_str(), picture.path.c_str(),
+                               picture.name.c_str()));
   }
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     NamedPicture& picture = pictures[i];

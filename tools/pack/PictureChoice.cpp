@@ -11,26 +11,10 @@
 #include "platform/Streams.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/pack/EntryNaming.h"
-#include "tools/pack/NameEscaping.h"
 #include "tools/pack/PictureInputs.h"
 #include "tools/pack/PictureSurvey.h"
 
 namespace ssaver::tools {
-namespace {
-
-// All of a file that has no size to go by (a pipe, a device).
-std::shared_ptr<const std::string> ReadStream(const std::string& path) {
-  TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  auto bytes = std::make_shared<std::string>();
-  char chunk[1 << 16];
-  for (std::int64_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
-    bytes->append(chunk, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
-}  // namespace
-
 ChosenPictures ChoosePictures(const PictureRequest& request,
                               const std::vector<std::string>& takenNames) {
   const bool listOnStdin = request.listFile != nullptr && IsStdinPath(*request.listFile);
@@ -53,24 +37,19 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
     std::optional<PictureFacts> facts;
     if (input.fromStdin) {
       if (stdinTaken) throw UsageError("standard input can be read only once");
-      if (request.stdinName == nullptr) {
-        throw UsageError("a picture from standard input needs --name NAME");
-      }
       stdinTaken = true;
       pictureFromStdin = true;
       picture.path = "standard input";
-      picture.name = *request.stdinName;
+      picture.name = request.stdinName ? *request.stdinName : "stdin";
       picture.bytes = std::make_shared<const std::string>(ReadAllStdin());
       clock_gettime(CLOCK_REALTIME, &key.mtime);
     } else {
+      // Folders hold only regular files here; a named pipe or device is refused.
+      if (!input.inFolder) RefuseUnlessRegular(input.path);
       struct stat info {};
-      if (::stat(input.path.c_str(), &info) != 0) {
-        throw Exception(FormatText("Cannot open file %s: %s", EscapeName(input.path).c_str(),
-                                   std::strerror(errno)));
-      }
+      if (::stat(input.path.c_str(), &info) != 0)
+        throw EFOpenError(input.path, LastSystemErrorText());
       key.mtime = info.st_mtim;
-      // A pipe can be read once: keep what it gave.
-      if (!S_ISREG(info.st_mode)) picture.bytes = ReadStream(input.path);
     }
     facts = picture.bytes ? SurveyPicture(std::as_bytes(std::span(*picture.bytes)), wantDate)
                           : SurveyPictureFile(input.path, wantDate);
@@ -79,7 +58,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
         ++chosen.skipped;
         continue;
       }
-      throw Exception(FormatText("%s is not a JPEG picture", EscapeName(picture.path).c_str()));
+      throw Exception(FormatText("%s is not a JPEG picture", picture.path.c_str()));
     }
     key.takenAt = std::move(facts->takenAt);
     named.push_back({picture.path, picture.name, input.inFolder});

@@ -29,7 +29,8 @@ struct ChosenPictures {
 
 // Raises Exception for a directly named file that cannot be read or is not a
 // JPEG picture, and for a name that is taken (see AssignEntryNames);
-// UsageError for standard input used twice or without a name.
+// UsageError for standard input used twice. The picture from standard input
+// is named stdinName, by default "stdin".
 ChosenPictures ChoosePictures(const PictureRequest& request,
                               const std::vector<std::string>& takenNames = {});
 

@@ -1,7 +1,5 @@
 #include "tools/pack/PictureInputs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,19 +7,15 @@
 #include <system_error>
 
 #include "platform/Exception.h"
+#include "platform/FileInfo.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
 #include "tools/common/ToolSupport.h"
-#include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Reason(int error) {
-  return std::strerror(error);
-}
 
 // Every regular file below folder, sorted by path bytes; counts the rest.
 void WalkFolder(const std::string& folder, PictureInputs& inputs) {
@@ -29,8 +23,7 @@ void WalkFolder(const std::string& folder, PictureInputs& inputs) {
   std::error_code error;
   fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
   const auto fail = [&](const std::error_code& e, const std::string& where) {
-    throw Exception(
-        FormatText("Cannot read folder %s: %s", EscapeName(where).c_str(), e.message().c_str()));
+    throw Exception(FormatText("Cannot read folder %s: %s", where.c_str(), e.message().c_str()));
   };
   if (error) fail(error, folder);
   for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
@@ -62,12 +55,7 @@ void AddNamed(const std::string& path, PictureInputs& inputs) {
     inputs.pictures.push_back({path, false, true});
     return;
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    throw Exception(
-        FormatText("Cannot open file %s: %s", EscapeName(path).c_str(), Reason(errno).c_str()));
-  }
-  if (S_ISDIR(info.st_mode)) {
+  if (GetFileInfo(path).kind == FileKind::Directory) {
     WalkFolder(path, inputs);
   } else {
     inputs.pictures.push_back({path, false, false});
@@ -75,6 +63,21 @@ void AddNamed(const std::string& path, PictureInputs& inputs) {
 }
 
 }  // namespace
+
+std::string ReadAllStdin() {
+  std::string text;
+  char chunk[1 << 16];
+  while (const std::size_t n = ReadStdin(chunk, sizeof chunk)) text.append(chunk, n);
+  return text;
+}
+
+void RefuseUnlessRegular(const std::string& path) {
+  const FileInfo info = GetFileInfo(path);
+  if (info.kind == FileKind::Missing) throw EFOpenError(path, LastSystemErrorText());
+  if (info.kind == FileKind::Directory) throw EFOpenError(path, "is a directory");
+  // A FIFO without a writer would block the open.
+  if (info.kind == FileKind::Other) throw EFOpenError(path, "not a regular file");
+}
 
 bool IsStdinPath(const std::string& path) {
   return path == "-" || path == "/dev/stdin";
@@ -102,6 +105,7 @@ PictureInputs CollectPictureInputs(const std::vector<std::string>& named,
     if (IsStdinPath(*listFile)) {
       text = ReadAllStdin();
     } else {
+      RefuseUnlessRegular(*listFile);
       // Read to the end rather than by size: the list may come from a pipe.
       TFileStream file(*listFile, FileOpen::Read, FileShare::DenyNone);
       char chunk[1 << 16];

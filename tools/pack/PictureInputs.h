@@ -36,4 +36,11 @@ std::vector<std::string> SplitPathList(const std::string& text, bool nulSeparate
 
 bool IsStdinPath(const std::string& path);
 
+// All of standard input.
+std::string ReadAllStdin();
+
+// Raises EFOpenError with the reason for a path that is missing or is not a
+// regular file.
+void RefuseUnlessRegular(const std::string& path);
+
 }  // namespace ssaver::tools

@@ -13,7 +13,6 @@
 
 #include "platform/Exception.h"
 #include "platform/Format.h"
-#include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
@@ -105,8 +104,7 @@ std::optional<PictureFacts> SurveyPicture(std::span<const std::byte> bytes, bool
 std::optional<PictureFacts> SurveyPictureFile(const std::string& path, bool wantDate) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
-    throw Exception(
-        FormatText("Cannot open file %s: %s", EscapeName(path).c_str(), std::strerror(errno)));
+    throw EFOpenError(path, LastSystemErrorText());
   }
   unsigned char soi[2] = {};
   if (std::fread(soi, 1, 2, file.get()) != 2 || !StartsWithSoi(soi, 2)) return std::nullopt;

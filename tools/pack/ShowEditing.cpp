@@ -3,11 +3,10 @@
 #include <set>
 
 #include "archive/Pelican.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/OutputFile.h"
 #include "platform/Streams.h"
-#include "tools/pack/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
@@ -15,12 +14,14 @@ namespace {
 struct LoadedShow {
   TMemoryStream body;
   TFileList catalogue;
+  std::int64_t executableSize = 0;
 };
 
 void Load(const std::string& show, LoadedShow& loaded) {
   TExtractFromEXE reader;
   reader.ExeFileName = show;
   reader.ReadArchive(loaded.body);
+  loaded.executableSize = reader.ExecutableSize();
   loaded.catalogue.ReadCatalogue(loaded.body);
 }
 
@@ -45,16 +46,15 @@ BindTotals RewriteShow(const std::string& show, const std::vector<std::string>& 
   std::set<std::string> unmatched(removed.begin(), removed.end());
   for (std::int32_t i = 0; i < catalogue.Count(); ++i) unmatched.erase(catalogue[i].Name);
   if (!unmatched.empty()) {
-    throw Exception(FormatText("%s holds no entry named %s", EscapeName(show).c_str(),
-                               EscapeName(*unmatched.begin()).c_str()));
+    throw Exception(
+        FormatText("%s holds no entry named %s", show.c_str(), unmatched.begin()->c_str()));
   }
   const std::set<std::string> gone(removed.begin(), removed.end());
 
-  TAtomicFile out(show);
+  TOutputFile out(show);
   {
-    // The executable in front of the archive: the file less body and trailer.
     TFileStream file(show, FileOpen::Read, FileShare::DenyNone);
-    const std::int64_t image = file.Size() - loaded.body.Size() - 8;
+    const std::int64_t image = loaded.executableSize;
     if (image > 0) out.Stream().CopyFrom(file, image);
   }
   TArchiveWriter writer(out.Stream());

@@ -1,8 +1,9 @@
 // ssaver-pack: binds pictures into a screen saver executable as an archive,
 // lists the archive's catalogue and extracts its entries.
 #include <unistd.h>
-#include <cstdio>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -13,19 +14,23 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
+#include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileInfo.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
+#include "platform/OutputFile.h"
+#include "platform/PasswordFile.h"
 #include "platform/SecureWipe.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
+#include "tools/common/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/pack/BindPipeline.h"
-#include "tools/pack/NameEscaping.h"
 #include "tools/pack/PictureChoice.h"
 #include "tools/pack/PictureFitting.h"
+#include "tools/pack/PictureInputs.h"
 #include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
@@ -69,7 +74,8 @@ Picture options (bind and add):
   --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
                standard input), after those on the command line
   --null       LIST separates its names with NUL bytes, not line breaks
-  --name NAME  the entry name of the picture from standard input (needed)
+  --name NAME  the entry name of the picture from standard input
+               (default: stdin)
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
@@ -166,10 +172,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
         value = words[++i];
       }
       line.values[option] = value;
-    } else if (flagOptions.count(option) && !inlineValue) {
+    } else if (flagOptions.count(option)) {
+      if (inlineValue) throw UsageError("option " + option + " takes no value");
       line.flags.insert(option);
     } else {
-      throw UsageError("unknown option " + EscapeName(option));
+      throw UsageError("unknown option " + option);
     }
   }
   return line;
@@ -178,6 +185,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Adds the entry's name to the reason of a failure of its data.
+template <typename Body>
+void NamingTheEntry(const std::string& name, Body body) {
+  try {
+    body();
+  } catch (EZlibError& error) {
+    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
+    throw;
+  } catch (EReadError& error) {
+    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
+    throw;
+  }
 }
 
 // The options that choose pictures and say what to do with them, shared by
@@ -202,7 +223,7 @@ long long NumberOption(const CommandLine& line, const std::string& option, long 
   const long long value = std::strtoll(text->c_str(), &end, 10);
   if (text->empty() || *end != '\0' || errno != 0 || value < low || value > high) {
     throw UsageError(FormatText("%s takes a number from %lld to %lld, not %s", option.c_str(), low,
-                                high, EscapeName(*text).c_str()));
+                                high, text->c_str()));
   }
   return value;
 }
@@ -226,8 +247,7 @@ PictureRequest PictureRequestOf(const CommandLine& line, std::vector<std::string
     errno = 0;
     request.seed = std::strtoull(text.c_str(), &end, 10);
     if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0) {
-      throw UsageError("--seed takes a number from 0 to 18446744073709551615, not " +
-                       EscapeName(text));
+      throw UsageError("--seed takes a number from 0 to 18446744073709551615, not " + text);
     }
   } else {
     request.seed =
@@ -274,13 +294,11 @@ int Bind(const std::vector<std::string>& words) {
     throw UsageError("bind needs at least one picture");
   }
   BindSettings settings = BindSettingsOf(line);
-  const ChosenPictures chosen = ChoosePictures(PictureRequestOf(line, line.positional));
-  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
-  if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
-    throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
-                               chosen.pictures.size()));
+  const PictureRequest request = PictureRequestOf(line, line.positional);
+  // A password for pictures that are then stored in the clear is a mistake.
+  if (line.Has("--password-file") && !settings.encrypt) {
+    throw UsageError("bind --password-file needs --encrypt");
   }
-
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
@@ -292,12 +310,37 @@ int Bind(const std::vector<std::string>& words) {
 
   const std::string* baseOption = line.Value("--base");
   const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
+  std::vector<std::string> inputs = {base};
+  for (const std::string& path : line.positional) {
+    if (!IsStdinPath(path)) inputs.push_back(path);
+  }
+  if (request.listFile && !IsStdinPath(*request.listFile)) inputs.push_back(*request.listFile);
+  RefuseOutputOverInput(*output, inputs);
 
-  TAtomicFile out(*output);
+  // A base that was bound before gives only its executable part: an old
+  // archive never travels along inside the new one.
+  TExtractFromEXE baseReader;
+  baseReader.ExeFileName = base;
+  const std::int64_t executableSize = baseReader.ExecutableSize();
+
+  // The output is set up first, so that it is cleaned up whatever ends the
+  // bind from here on, also a signal while standard input is read.
+  TOutputFile out(*output);
+  const ChosenPictures chosen = ChoosePictures(request);
+  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
+  if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
+    throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
+                               chosen.pictures.size()));
+  }
+  // Pictures found in folders may include the output itself.
+  inputs.clear();
+  for (const BindPicture& picture : chosen.pictures) {
+    if (!picture.bytes) inputs.push_back(picture.path);
+  }
+  RefuseOutputOverInput(*output, inputs);
   {
     TFileStream exe(base, FileOpen::Read, FileShare::DenyNone);
-    const std::int64_t size = exe.Size();
-    if (size > 0) out.Stream().CopyFrom(exe, size);
+    if (executableSize > 0) out.Stream().CopyFrom(exe, executableSize);
   }
   TArchiveWriter writer(out.Stream());
   BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
@@ -322,6 +365,9 @@ int Add(const std::vector<std::string>& words) {
       ChoosePictures(PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()}),
                      ShowEntryNames(show));
 
+  if (line.Has("--password-file") && !settings.encrypt) {
+    throw UsageError("add --password-file needs --encrypt");
+  }
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
@@ -356,10 +402,8 @@ int List(const std::vector<std::string>& words) {
   if (line.positional.size() != 1) throw UsageError("list needs exactly one FILE");
   TExtractFromEXE reader;
   reader.ExeFileName = line.positional[0];
-  TMemoryStream body;
-  reader.ReadArchive(body);
-  TFileList& catalogue = reader.FileList();
-  catalogue.ReadCatalogue(body);
+  reader.LoadCatalogue();
+  const TFileList& catalogue = reader.FileList();
 
   const bool wide = line.Has("--long");
   std::string text;
@@ -370,14 +414,17 @@ int List(const std::vector<std::string>& words) {
       bool known = true;
       TDataBlockHeader header;
       try {
-        header = entry.ReadDataBlockHeader(body);
+        header = reader.ReadDataBlockHeader(entry);
       } catch (const EReadError&) {
         known = false;
       }
       std::int64_t size = header.StoredSize;
       bool sizeKnown = known;
       if (entry.Compression != 0) {
-        size = header.UncompressedSize;
+        // What extraction gives: nothing for a size of 0 or less; a size
+        // past the inflation limit is refused.
+        size = std::max<std::int64_t>(header.UncompressedSize, 0);
+        sizeKnown = known && header.UncompressedSize <= kMaxInflatedEntrySize;
       } else if (entry.IsEncrypted()) {
         // The encrypted password marker follows the body.
         size -= 4;
@@ -397,6 +444,14 @@ int List(const std::vector<std::string>& words) {
 int Extract(const std::vector<std::string>& words) {
   const CommandLine line = ParseCommandLine(words, {"--output", "--password-file"}, {});
   if (line.positional.size() != 2) throw UsageError("extract needs FILE and NAME");
+  const std::string& archive = line.positional[0];
+  const std::string& name = line.positional[1];
+  const std::string* output = line.Value("--output");
+  if (output != nullptr) {
+    std::vector<std::string> inputs = {archive};
+    if (const std::string* file = line.Value("--password-file")) inputs.push_back(*file);
+    RefuseOutputOverInput(*output, inputs);
+  }
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
@@ -404,27 +459,21 @@ int Extract(const std::vector<std::string>& words) {
   const std::string& password =
       line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
 
-  // What ExtractFile does, with a look at the entry in between.
-  const std::string& name = line.positional[1];
   TExtractFromEXE reader;
-  reader.ExeFileName = line.positional[0];
-  TMemoryStream body;
-  reader.ReadArchive(body);
-  if (password.empty()) {
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  std::int32_t index = 0;
+  if (password.empty() && reader.FileList().FindEntry(name, index) &&
+      reader.FileList()[index].IsEncrypted()) {
     // The reader would hand out the stored bytes as if they were the entry.
-    TFileList catalogue;
-    catalogue.ReadCatalogue(body);
-    std::int32_t index = 0;
-    if (catalogue.FindEntry(name, index) && catalogue[index].IsEncrypted()) {
-      throw Exception(FormatText("%s is encrypted and cannot be extracted with an empty password",
-                                 EscapeName(name).c_str()));
-    }
+    throw Exception(
+        FormatText("%s is encrypted and cannot be extracted with an empty password", name.c_str()));
   }
   TMemoryStream entry;
-  ExtractByName(name, body, entry, password);
+  NamingTheEntry(name, [&] { reader.ExtractFile(name, entry, password); });
 
-  if (const std::string* output = line.Value("--output")) {
-    TAtomicFile out(*output);
+  if (output != nullptr) {
+    TOutputFile out(*output);
     out.Stream().WriteBuffer(entry.Bytes());
     out.Commit(false);
   } else {
@@ -439,7 +488,7 @@ int Run(int argc, char** argv) {
   for (const std::string& word : words) {
     if (word == "--") break;
     if (word == "--help" || word == "-h") {
-      std::fputs(kHelp, stdout);
+      WriteAllStdout(kHelp, std::strlen(kHelp));
       return kExitOk;
     }
   }
@@ -451,7 +500,7 @@ int Run(int argc, char** argv) {
   if (command == "extract") return Extract(words);
   if (command == "add") return Add(words);
   if (command == "remove") return Remove(words);
-  throw UsageError("unknown command " + EscapeName(command));
+  throw UsageError("unknown command " + command);
 }
 
 }  // namespace

@@ -283,8 +283,7 @@ TEST_F(BindCollectionTest, ListsAndStandardInputSupplyPictures) {
     std::string message;
   };
   for (const Mistake& mistake :
-       {Mistake{{"-"}, "a picture from standard input needs --name NAME"},
-        Mistake{{"-", "--name", "x.jpg", "--from-list", "-"},
+       {Mistake{{"-", "--name", "x.jpg", "--from-list", "-"},
                 "standard input can be read only once"},
         Mistake{{"a b.jpg", "--name", "x.jpg"},
                 "--name names the picture from standard input (-), which is not given"},
