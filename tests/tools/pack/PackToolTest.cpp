@@ -302,6 +302,8 @@ TEST_P(BindRefusalTest, WritesNothing) {
   Write("a.jpg", kJpeg);
   fs::create_directory(PathOf("sub"));
   Write("sub/a.jpg", Jpeg("other"));
+  fs::create_directory(PathOf("texts"));
+  Write("texts/notes.txt", "not a picture");
   Write("out", "previous content");
   Write("empty-password", "\r\n");
   Write("password", "secret");
@@ -348,10 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "--output", "out", "--base", "base", "a.jpg", "b.jpg"},
                 1,
                 "Cannot open file b.jpg: No such file or directory"},
-        Refusal{"picture_is_a_folder",
-                {"bind", "--output", "out", "--base", "base", "sub/"},
+        Refusal{"folder_without_pictures",
+                {"bind", "--output", "out", "--base", "base", "texts/"},
                 1,
-                "Cannot open file sub/: is a directory"},
+                "No JPEG pictures to bind"},
         Refusal{"picture_is_a_fifo",
                 {"bind", "--output", "out", "--base", "base", "fifo.jpg"},
                 1,
