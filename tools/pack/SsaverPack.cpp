@@ -27,8 +27,8 @@
 #include "platform/System.h"
 #include "tools/common/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
-#include "tools/pack/InstallSaver.h"
 #include "tools/pack/BindPipeline.h"
+#include "tools/pack/InstallSaver.h"
 #include "tools/pack/PictureChoice.h"
 #include "tools/pack/PictureFitting.h"
 #include "tools/pack/PictureInputs.h"
@@ -197,6 +197,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   return line;
 }
 
+// The password new entries are encrypted with: --password-file's, else the
+// archive password setting, asked only when encrypting so that a broken
+// setting never stops a plain bind. A password for pictures then stored in
+// the clear is a mistake; an empty one never encrypts.
+void ChooseEncryptionPassword(const CommandLine& line, const std::string& command,
+                              SecretString& fromFile, BindSettings& settings) {
+  const std::string* file = line.Value("--password-file");
+  if (file != nullptr && !settings.encrypt) {
+    throw UsageError(command + " --password-file needs --encrypt");
+  }
+  if (!settings.encrypt) return;
+  if (file != nullptr) fromFile = ReadPasswordFile(*file);
+  const std::string& password = file != nullptr ? fromFile.str() : ArchivePassword();
+  if (password.empty()) throw Exception(kEmptyEntryPassword);
+  settings.password = &password;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -310,18 +327,8 @@ int Bind(const std::vector<std::string>& words) {
   }
   BindSettings settings = BindSettingsOf(line);
   const PictureRequest request = PictureRequestOf(line, line.positional);
-  // A password for pictures that are then stored in the clear is a mistake.
-  if (line.Has("--password-file") && !settings.encrypt) {
-    throw UsageError("bind --password-file needs --encrypt");
-  }
   SecretString passwordFromFile;
-  if (const std::string* file = line.Value("--password-file")) {
-    passwordFromFile = ReadPasswordFile(*file);
-  }
-  const std::string& password =
-      line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
-  if (settings.encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
-  settings.password = &password;
+  ChooseEncryptionPassword(line, "bind", passwordFromFile, settings);
 
   const std::string* baseOption = line.Value("--base");
   const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
@@ -380,17 +387,8 @@ int Add(const std::vector<std::string>& words) {
       ChoosePictures(PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()}),
                      ShowEntryNames(show));
 
-  if (line.Has("--password-file") && !settings.encrypt) {
-    throw UsageError("add --password-file needs --encrypt");
-  }
   SecretString passwordFromFile;
-  if (const std::string* file = line.Value("--password-file")) {
-    passwordFromFile = ReadPasswordFile(*file);
-  }
-  const std::string& password =
-      line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
-  if (settings.encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
-  settings.password = &password;
+  ChooseEncryptionPassword(line, "add", passwordFromFile, settings);
 
   BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
   const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);

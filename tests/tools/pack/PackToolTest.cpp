@@ -758,5 +758,29 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
   }
 }
 
+// The archive password setting is asked only when pictures are encrypted: a
+// password file the setting refuses stops an encrypted bind, not a plain one.
+TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  fs::create_directories(PathOf("config/ssaver"));
+  const fs::path passwordFile = PathOf("config/ssaver/password");
+  std::ofstream(passwordFile) << "secret\n";
+  fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+  const std::string config = PathOf("config").string();
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  ASSERT_EQ(::unsetenv("SSAVER_ARCHIVE_PASSWORD"), 0);
+
+  const Outcome plain = Pack({"bind", "--output", "plain", "--base", "base", "a.jpg"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const Outcome encrypted =
+      Pack({"bind", "--output", "encrypted", "--base", "base", "--encrypt", "a.jpg"});
+  EXPECT_EQ(encrypted.status, 1);
+  EXPECT_NE(encrypted.err.find("readable by group or others"), std::string::npos) << encrypted.err;
+  EXPECT_FALSE(fs::exists(PathOf("encrypted")));
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
 }  // namespace ssaver
