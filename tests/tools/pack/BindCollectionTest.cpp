@@ -34,11 +34,6 @@ struct Outcome {
   std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A JPEG picture of width x height; seed makes pictures of one size differ.
 std::string Jpeg(int width, int height, int seed = 0,
                  samples::JpegKind kind = samples::JpegKind::Baseline) {
@@ -120,8 +115,8 @@ class BindCollectionTest : public ::testing::Test {
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
+    outcome.out = ReadWholeFile(out);
+    outcome.err = ReadWholeFile(err);
     return outcome;
   }
 
@@ -173,7 +168,7 @@ class BindCollectionTest : public ::testing::Test {
     fs::create_directories((folder_.Path() / name).parent_path());
     return folder_.Write(name, bytes);
   }
-  std::string Read(const std::string& name) { return ReadFile(folder_.Path() / name); }
+  std::string Read(const std::string& name) { return ReadWholeFile(folder_.Path() / name); }
 
   void SetUp() override {
     Write("base",

@@ -36,11 +36,6 @@ struct Outcome {
   long peakKilobytes = 0;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PackToolTest : public ::testing::Test {
  protected:
   // Starts ssaver-pack with args in the scratch folder, standard input from
@@ -76,8 +71,8 @@ class PackToolTest : public ::testing::Test {
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       outcome.peakKilobytes = usage.ru_maxrss;
     }
-    outcome.out = ReadFile(io_.Path() / "stdout");
-    outcome.err = ReadFile(io_.Path() / "stderr");
+    outcome.out = ReadWholeFile(io_.Path() / "stdout");
+    outcome.err = ReadWholeFile(io_.Path() / "stderr");
     return outcome;
   }
 
@@ -566,7 +561,7 @@ TEST_F(PackToolTest, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
   outcome = Pack({"extract", "saver", "a.jpg", "--output", "link"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(fs::is_symlink(PathOf("link")));
-  EXPECT_EQ(ReadFile(PathOf("target")), Jpeg("a"));
+  EXPECT_EQ(ReadWholeFile(PathOf("target")), Jpeg("a"));
 }
 
 TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
@@ -577,7 +572,7 @@ TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
                   "password", "a.jpg"})
                 .status,
             0);
-  const std::string saver = ReadFile(PathOf("saver"));
+  const std::string saver = ReadWholeFile(PathOf("saver"));
   fs::create_hard_link(PathOf("saver"), PathOf("same"));
   for (const auto& [output, input] : std::vector<std::pair<std::string, std::string>>{
            {"saver", "saver"}, {"same", "saver"}, {"password", "password"}}) {
@@ -587,8 +582,8 @@ TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
     EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file " + output + ": it is also the input " +
                                input + "\n");
   }
-  EXPECT_EQ(ReadFile(PathOf("saver")), saver);
-  EXPECT_EQ(ReadFile(PathOf("password")), "secret");
+  EXPECT_EQ(ReadWholeFile(PathOf("saver")), saver);
+  EXPECT_EQ(ReadWholeFile(PathOf("password")), "secret");
 }
 
 // A base that was bound before gives only its executable part: its old
@@ -602,14 +597,14 @@ TEST_F(PackToolTest, ABoundBaseGivesOnlyItsExecutablePart) {
   const Outcome outcome =
       Pack({"bind", "--output", "second", "--base", "first", "--encrypt", "new.jpg"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const std::string second = ReadFile(PathOf("second"));
+  const std::string second = ReadWholeFile(PathOf("second"));
   EXPECT_EQ(second.substr(0, image.size()), image);
   EXPECT_EQ(second.find(Pattern(2000, 8).substr(0, 64)), std::string::npos);
   EXPECT_EQ(Pack({"list", "second"}).out, "new.jpg\n");
   // Binding again with the plain base gives the very same bytes.
   ASSERT_EQ(Pack({"bind", "--output", "third", "--base", "base", "--encrypt", "new.jpg"}).status,
             0);
-  EXPECT_EQ(ReadFile(PathOf("third")), second);
+  EXPECT_EQ(ReadWholeFile(PathOf("third")), second);
   // A trailer that claims more than the file holds is not a base.
   Write("broken", Bound("short").substr(12));
   EXPECT_EQ(Pack({"bind", "--output", "fourth", "--base", "broken", "new.jpg"}).err,
@@ -680,7 +675,7 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
     ::close(pipe[1]);
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_FALSE(temporary());
-    EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+    EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
   }
 }
 
