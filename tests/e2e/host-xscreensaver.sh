@@ -34,6 +34,12 @@ grep -q "^[[:space:]]*$home/show.scr --root" "$home/.xscreensaver" || fail "inst
 start_display
 # shows_running: the show's processes, one pid per line.
 shows_running() { pgrep -f "^$home/show.scr --root" || true; }
+# unblank_until_gone: presses a key until no show runs. A key pressed in the
+# first moments after the daemon blanks can go unseen by it (its log shows no
+# key at all), as a user who pressed again would find.
+unblank_until_gone() {
+  wait_until 15 bash -c "xdotool key shift; [[ -z \$(pgrep -f '^$home/show.scr --root') ]]"
+}
 
 user xscreensaver --no-splash --log "$home/xscreensaver.log" &
 started+=($!)
@@ -43,9 +49,7 @@ xscreensaver-command -select 1 >/dev/null
 wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, one monitor"
 [[ -n $(shows_running) ]] || fail "no show process while the picture is shown"
 
-xdotool key shift
-wait_until 10 bash -c "[[ -z \$(pgrep -f '^$home/show.scr --root') ]]" ||
-  fail "the show still runs after the key unblanked"
+unblank_until_gone || fail "the show still runs after the key unblanked"
 
 # Two monitors, the screen's halves: one process and one picture in each.
 # The left half takes over the screen's output, so the monitor of the whole
@@ -57,7 +61,5 @@ xscreensaver-command -select 1 >/dev/null
 wait_box 20 0 0 512 768 "512 256 0 256" "XScreenSaver, left monitor"
 wait_box 5 512 0 512 768 "512 256 0 256" "XScreenSaver, right monitor"
 (($(shows_running | wc -l) == 2)) || fail "not one show per monitor: $(shows_running | xargs)"
-xdotool key shift
-wait_until 10 bash -c "[[ -z \$(pgrep -f '^$home/show.scr --root') ]]" ||
-  fail "the shows still run after the key unblanked"
+unblank_until_gone || fail "the shows still run after the key unblanked"
 echo "host-xscreensaver: all passed"
