@@ -42,7 +42,9 @@ TMainForm::TMainForm() : Timer(*this) {
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate(TObject&) {
-  const bool slideshow = IsSlideshowMode(Application.Arguments());
+  // A host's preview shows the slideshow too (on Windows "/p HWND", which the
+  // standalone rule alone would send to the black full-screen window).
+  const bool slideshow = IsSlideshowMode(Application.Arguments()) || Application.Hosted();
   Extractor.reset();
   Picture.reset();
   if (!slideshow) return;

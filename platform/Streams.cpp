@@ -1,10 +1,5 @@
 #include "platform/Streams.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -167,111 +162,6 @@ std::int64_t TMemoryStream::CopyFrom(TStream& source, std::int64_t count) {
   }
   position_ = start + count;
   return count;
-}
-
-// ---- TFileStream -----------------------------------------------------------
-
-TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share) : path_(path) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case FileOpen::Read: flags |= O_RDONLY; break;
-    case FileOpen::ReadWrite: flags |= O_RDWR; break;
-    case FileOpen::Create: flags |= O_RDWR | O_CREAT; break;
-  }
-  const bool creating = mode == FileOpen::Create;
-  do {
-    fd_ = ::open(path.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) {
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
-  if (share != FileShare::DenyNone) {
-    const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd_, op) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      if (creating) throw EFCreateError(path);
-      throw EFOpenError(path);
-    }
-  }
-  // Truncate only once the lock is ours, so a shared reader is never cut short.
-  if (creating && ::ftruncate(fd_, 0) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    throw EFCreateError(path);
-  }
-}
-
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-  std::int64_t done = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::read(fd_, out + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-  std::int64_t done = 0;
-  const auto* in = static_cast<const char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::write(fd_, in + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  int whence = SEEK_SET;
-  switch (origin) {
-    case SeekOrigin::Begin: whence = SEEK_SET; break;
-    case SeekOrigin::Current: whence = SEEK_CUR; break;
-    case SeekOrigin::End: whence = SEEK_END; break;
-  }
-  const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-  if (result < 0) {
-    // A position before the start is refused; the position stays.
-    return ::lseek(fd_, 0, SEEK_CUR);
-  }
-  return result;
-}
-
-std::int64_t TFileStream::Size() {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return 0;
-  return info.st_size;
-}
-
-void TFileStream::SetSize(std::int64_t size) {
-  if (size < 0) size = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError();
-}
-
-bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  return true;
 }
 
 }  // namespace ssaver

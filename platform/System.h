@@ -10,6 +10,10 @@ namespace ssaver {
 // (call it early: a file later renamed over keeps the first answer).
 const std::string& RunningExecutablePath();
 
+// The characters that end a folder's name in a path: "/" on POSIX, "\\" and
+// "/" on Windows.
+extern const char* const kPathSeparators;
+
 // Milliseconds since midnight, UTC.
 std::uint32_t UtcMillisecondsOfDay();
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/System.h"
-#include "toolkit/SdlWindow.h"
+#include "toolkit/NativeWindow.h"
 #include "toolkit/Timer.h"
 
 namespace ssaver {
@@ -18,7 +18,7 @@ std::string ReportText(const std::string& message) {
 }
 
 std::string ApplicationTitleFromPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
   title = title.substr(0, title.find('.'));
   for (std::size_t i = 1; i < title.size(); ++i) {
@@ -51,6 +51,7 @@ void TApplication::HandleException(const std::exception& error) {
   const std::string title = Title();
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
+  if (Hosted()) return;
   if (errorBox_) {
     errorBox_(title, text);
   } else {
@@ -87,9 +88,10 @@ void TApplication::DestroyMainForm() {
 void TApplication::Run() {
   if (!mainForm_) return;
   try {
-    TSdlWindow window(*mainForm_);
-    window_ = &window;
-    RunLoop(window);
+    const std::unique_ptr<TNativeWindow> window =
+        Hosted() ? OpenHostedWindow(*mainForm_, *hostWindow_) : OpenMainWindow(*mainForm_);
+    window_ = window.get();
+    RunLoop(*window);
     window_ = nullptr;
   } catch (const EDisplayError& error) {
     window_ = nullptr;
@@ -100,8 +102,9 @@ void TApplication::Run() {
   DestroyMainForm();
 }
 
-void TApplication::RunLoop(TSdlWindow& window) {
+void TApplication::RunLoop(TNativeWindow& window) {
   TForm& form = *mainForm_;
+  const bool input = !Hosted();
   bool paintDue = true;
   while (!form.CloseRequested()) {
     // Sleep until an event comes or the next tick is due.
@@ -127,13 +130,13 @@ void TApplication::RunLoop(TSdlWindow& window) {
           form.Close();
           break;
         case TWindowEvent::Kind::KeyDown:
-          Guarded([&] { form.DoKeyDown(event.key, event.shift); });
+          if (input) Guarded([&] { form.DoKeyDown(event.key, event.shift); });
           break;
         case TWindowEvent::Kind::MouseDown:
-          Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
+          if (input) Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
           break;
         case TWindowEvent::Kind::MouseMove:
-          Guarded([&] { form.DoMouseMove(event.shift, event.x, event.y); });
+          if (input) Guarded([&] { form.DoMouseMove(event.shift, event.x, event.y); });
           break;
         case TWindowEvent::Kind::Resized:
           form.SetSize(event.x, event.y);

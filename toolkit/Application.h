@@ -9,10 +9,17 @@
 // on where it was. Only one box is open at a time: the loop waits for it.
 //
 // SIGTERM and SIGINT end the process at once, in every state, a box included.
+//
+// Hosted: the main form can instead live inside a window of another program
+// (a preview in a settings dialog). There it follows that window's size,
+// takes no input, reports failures on standard error only (a box would cover
+// the host), and ends when that window goes away.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +43,7 @@ std::string ReportText(const std::string& message);
 // lower case (SLIDES.SCR gives Slides).
 std::string ApplicationTitleFromPath(const std::string& path);
 
-class TSdlWindow;
+class TNativeWindow;
 
 class TApplication {
  public:
@@ -71,6 +78,11 @@ class TApplication {
   // 0, or 1 when the loop could not run (no display).
   int ExitCode() const noexcept { return exitCode_; }
 
+  // Makes the main form a child of the host window, given by its native
+  // handle, before Run.
+  void SetHostWindow(std::uint64_t host) { hostWindow_ = host; }
+  bool Hosted() const noexcept { return hostWindow_.has_value(); }
+
   // The default exception reporting.
   void HandleException(const std::exception& error);
 
@@ -80,7 +92,7 @@ class TApplication {
 
  private:
   void AdoptMainForm(std::unique_ptr<TForm> form, std::function<void()> forget);
-  void RunLoop(TSdlWindow& window);
+  void RunLoop(TNativeWindow& window);
   template <class Action>
   void Guarded(Action&& action);
   void DestroyMainForm();
@@ -90,8 +102,9 @@ class TApplication {
   std::string title_;
   std::unique_ptr<TForm> mainForm_;
   std::function<void()> forgetMainForm_;
-  TSdlWindow* window_ = nullptr;
+  TNativeWindow* window_ = nullptr;
   TErrorBox errorBox_;
+  std::optional<std::uint64_t> hostWindow_;
   int exitCode_ = 0;
 };
 

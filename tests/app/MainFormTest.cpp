@@ -16,6 +16,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
 #include "platform/Format.h"
+#include "tests/archive/ArchiveTestSupport.h"
 #include "tests/toolkit/JpegSamples.h"
 #include "toolkit/Application.h"
 
@@ -160,12 +161,11 @@ TEST_F(MouseTest, AnyKeyOrButtonCloses) {
 class SlideshowTest : public ::testing::Test {
  protected:
   SlideshowTest() {
-    char pattern[] = "/tmp/ssaver-app-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    path_ = dir_ + "/slides.scr";
+    dir_ = scratch_.Path().string();
+    path_ = (scratch_.Path() / "slides.scr").string();
     form_.SetSize(1024, 768);
   }
-  ~SlideshowTest() override { fs::remove_all(dir_); }
+  testing::ScratchFolder scratch_;
 
   struct Entry {
     Entry(std::string n, std::string b, bool c = false, std::optional<std::string> e = {})

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -70,9 +71,15 @@ inline std::string Text(const TMemoryStream& s) {
 // A fresh folder, removed with everything in it.
 class ScratchFolder {
  public:
+  // A name nobody has yet, made by the creation itself (create_directory
+  // answers false for one that exists), on every platform.
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ssaver-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    for (;;) {
+      path_ = std::filesystem::temp_directory_path() /
+              ("ssaver-test-" + std::to_string(random()) + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) break;
+    }
   }
   ~ScratchFolder() {
     std::error_code ignored;

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_display
 
 convert -size 200x150 gradient:'#203040'-'#a0b0c0' -quality 90 "$work/picture.jpg"
-"$bin/ssaver-pack" bind --output "$work/slides.scr" "$work/picture.jpg" >/dev/null
+pack_bind --output "$work/slides.scr" "$work/picture.jpg" >/dev/null
 
 # start_saver NAME: a fresh slideshow with the pointer resting at (400, 300).
 start_saver() {

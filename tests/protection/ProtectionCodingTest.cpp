@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "platform/Streams.h"
@@ -282,16 +281,14 @@ TEST_F(ProtectionFileCoding, NamesDifferingInCaseAreDifferentFiles) {
 TEST_F(ProtectionFileCoding, CalcOpensReadOnlySharedAndWritesNothing) {
   const std::string data = Pattern(5000);
   Write("x", data);
-  // Another holder with an exclusive lock: an in-place pass cannot have the
+  // Another reader that denies writers: an in-place pass cannot have the
   // file, a calculation shares it.
-  const int fd = ::open("x", O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  std::optional<TFileStream> holder(std::in_place, "x", FileOpen::Read, FileShare::DenyWrite);
   coder->ProcessFile("x", "", actCalc);
   coder->ProcessFile("x", "x", actCalc);
   EXPECT_EQ(coder->blockSizes, (std::vector<std::int32_t>{4096, 904, 4096, 904}));
   EXPECT_THROW(coder->ProcessFile("x", "", actEncode), EFOpenError);
-  ::close(fd);
+  holder.reset();
   EXPECT_EQ(Read("x"), data);
 }
 

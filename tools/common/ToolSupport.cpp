@@ -1,11 +1,9 @@
 #include "tools/common/ToolSupport.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <new>
 
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 
 namespace ssaver::tools {
@@ -46,29 +44,14 @@ SecretString ReadPasswordFile(const std::string& path) {
 std::string ReadAllStdin() {
   std::string data;
   char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError();
-    if (n == 0) break;
-    data.append(chunk, static_cast<std::size_t>(n));
-  }
+  while (const std::size_t n = ReadStandardInput(chunk, sizeof chunk)) data.append(chunk, n);
   return data;
 }
 
-void WriteAllStdout(const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError();
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
+void WriteAllStdout(const void* data, std::size_t size) { WriteStandardOutput(data, size); }
 
 ProgressBar::ProgressBar(std::string label, std::int64_t total)
-    : label_(std::move(label)), total_(total), active_(total >= (8 << 20) && ::isatty(STDERR_FILENO)) {}
+    : label_(std::move(label)), total_(total), active_(total >= (8 << 20) && StandardErrorIsTerminal()) {}
 
 ProgressBar::~ProgressBar() {
   if (active_ && lastPercent_ >= 0) std::fprintf(stderr, "\r\033[K");

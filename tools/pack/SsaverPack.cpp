@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "tools/common/ToolSupport.h"
@@ -123,12 +124,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
 }
 
 std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
@@ -195,7 +196,10 @@ int Bind(const std::vector<std::string>& words) {
   if (encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
 
   const std::string* baseOption = line.Value("--base");
-  const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
+  // By default the screen saver beside this tool, as the build puts them.
+  const std::string base = baseOption ? *baseOption
+                                      : FolderOf(RunningExecutablePath()) + kPathSeparators[0] +
+                                            SSAVER_SAVER_FILE_NAME;
 
   TAtomicFile out(*output);
   {
@@ -301,7 +305,7 @@ int Extract(const std::vector<std::string>& words) {
 
 int Run(int argc, char** argv) {
   InitLocaleFromEnvironment();
-  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words = CommandLineArguments(argc, argv);
   for (const std::string& word : words) {
     if (word == "--") break;
     if (word == "--help" || word == "-h") {
