@@ -16,6 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The static archives first: zlib then comes from libz.a, not its import library.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a)
+# zlib from libz.a, not its import library; the C and C++ runtimes and
+# winpthreads linked in too.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -250,32 +250,47 @@ TEST_F(ProtectionFileCoding, NamesOfTheSameFileCodeInPlace) {
   fs::create_directory("sub");
   struct Case {
     const char* dest;
-    void (*prepare)();
+    bool (*prepare)();  // false: this system cannot make such a name
   };
   const Case cases[] = {
-      {"x", [] {}},
-      {"./x", [] {}},
-      {"sub/../x", [] {}},
-      {"", [] {}},
-      {" \t ", [] {}},
-      {"hard", [] { fs::create_hard_link("x", "hard"); }},
-      {"soft", [] { fs::create_symlink("x", "soft"); }},
+      {"x", [] { return true; }},
+      {"./x", [] { return true; }},
+      {"sub/../x", [] { return true; }},
+      {"", [] { return true; }},
+      {" \t ", [] { return true; }},
+      {"hard", [] {
+         fs::create_hard_link("x", "hard");
+         return true;
+       }},
+      // Windows programs may lack the privilege for symbolic links.
+      {"soft", [] {
+         std::error_code error;
+         fs::create_symlink("x", "soft", error);
+         return !error;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dest);
     Write("x", data);
-    c.prepare();
+    if (!c.prepare()) continue;
     coder->ProcessFile("x", c.dest, actEncode);
     EXPECT_EQ(Read("x"), XorText(data));
   }
 }
 
-TEST_F(ProtectionFileCoding, NamesDifferingInCaseAreDifferentFiles) {
+// Names differing in case are different files where the file system tells
+// case apart (Linux), and one file, coded in place, where it does not (Windows).
+TEST_F(ProtectionFileCoding, NamesDifferingInCaseAreTheFilesTheFileSystemSays) {
   const std::string data = Pattern(300);
   Write("a.bin", data);
+  const bool oneFile = fs::exists("A.bin");
   coder->ProcessFile("a.bin", "A.bin", actEncode);
-  EXPECT_EQ(Read("a.bin"), data);
-  EXPECT_EQ(Read("A.bin"), XorText(data));
+  if (oneFile) {
+    EXPECT_EQ(Read("a.bin"), XorText(data));
+  } else {
+    EXPECT_EQ(Read("a.bin"), data);
+    EXPECT_EQ(Read("A.bin"), XorText(data));
+  }
 }
 
 TEST_F(ProtectionFileCoding, CalcOpensReadOnlySharedAndWritesNothing) {
