@@ -73,6 +73,21 @@ class TDeviceCanvas final : public TCanvas {
     ::SetDIBitsToDevice(dc_, destX, destY, static_cast<DWORD>(source.Width),
                         static_cast<DWORD>(source.Height), 0, 0, 0,
                         static_cast<UINT>(source.Height), rows_.data(), &info, DIB_RGB_COLORS);
+    drawn_.push_back(RECT{destX, destY, destX + source.Width, destY + source.Height});
+  }
+
+ public:
+  // Fills what no picture covered with the colour: drawn after the pictures,
+  // so the screen never shows the background alone where a picture goes.
+  void FillAround(COLORREF colour) {
+    for (const RECT& drawn : drawn_) {
+      ::ExcludeClipRect(dc_, drawn.left, drawn.top, drawn.right, drawn.bottom);
+    }
+    const RECT all{0, 0, width_, height_};
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc_, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectClipRgn(dc_, nullptr);
   }
 
  private:
@@ -80,6 +95,7 @@ class TDeviceCanvas final : public TCanvas {
   std::int32_t width_;
   std::int32_t height_;
   std::vector<std::uint8_t>& rows_;
+  std::vector<RECT> drawn_;
 };
 
 class TWin32Window final : public TNativeWindow {
@@ -321,19 +337,19 @@ void TWin32Window::Paint() {
   form_.SetSize(client.right - client.left, client.bottom - client.top);
   HDC dc = ::GetDC(window_);
   if (dc == nullptr) return;
-  HBRUSH background = ::CreateSolidBrush(RGB(form_.Color.R, form_.Color.G, form_.Color.B));
-  ::FillRect(dc, &client, background);
-  ::DeleteObject(background);
+  const COLORREF colour = RGB(form_.Color.R, form_.Color.G, form_.Color.B);
   TDeviceCanvas canvas(dc, form_.Width(), form_.Height(), rows_);
   form_.AttachCanvas(&canvas);
   try {
     form_.DoPaint();
   } catch (...) {
     form_.AttachCanvas(nullptr);
+    canvas.FillAround(colour);
     ::ReleaseDC(window_, dc);
     throw;
   }
   form_.AttachCanvas(nullptr);
+  canvas.FillAround(colour);
   ::ReleaseDC(window_, dc);
 }
 
@@ -341,7 +357,17 @@ void TWin32Window::Paint() {
 
 void PrepareProcessForToolkit() {
   // Windows ends a process at a termination request on its own; the window
-  // and its box go with it. Nothing to set up.
+  // and its box go with it. The display is connected now, before the form's
+  // create event arms its timer, so that connecting (slow under Wine) does
+  // not eat the first interval and shorten the first picture.
+  try {
+    RegisterWindowClass();
+  } catch (const EDisplayError&) {
+    return;  // reported when the window is opened
+  }
+  HWND probe = ::CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (probe != nullptr) ::DestroyWindow(probe);
 }
 
 std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {

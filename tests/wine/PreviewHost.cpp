@@ -1,4 +1,5 @@
-// A stand-in for the screen-saver settings dialog: a window whose handle it
+// A stand-in for the screen-saver settings dialog: a frameless window (its
+// client area is its whole size) whose handle it
 // prints ("parent N"), and what it sees of a child another program puts into
 // it ("child N WIDTHxHEIGHT"). It resizes its window to 300x200 once it has a
 // child when asked with a second argument "resize", and destroys its window
@@ -25,7 +26,12 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (child == nullptr) {
         ::EnumChildWindows(window, FirstChild, 0);
         if (child != nullptr) {
-          if (resize) ::SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+          if (resize) {
+            ::SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+            RECT area{};
+            ::GetClientRect(window, &area);
+            std::printf("resized %ldx%ld\n", area.right, area.bottom);
+          }
         }
       }
       if (child != nullptr) {
@@ -68,7 +74,7 @@ int wmain(int argc, wchar_t** argv) {
   wc.lpszClassName = L"PreviewHost";
   ::RegisterClassW(&wc);
   HWND window = ::CreateWindowExW(0, L"PreviewHost", L"PreviewHost",
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 200, 150, nullptr,
+                                  WS_POPUP | WS_CLIPCHILDREN, 10, 10, 200, 150, nullptr,
                                   nullptr, wc.hInstance, nullptr);
   if (window == nullptr) return 1;
   ::ShowWindow(window, SW_SHOW);

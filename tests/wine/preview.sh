@@ -10,22 +10,24 @@ start_display
 convert -size 80x60 xc:'#30c030' -quality 90 "$work/picture.jpg"
 pack_bind --output "$work/slides.scr" "$work/picture.jpg" >/dev/null
 
-host_says() { grep -q "$1" "$work/$2.out"; }
+# The host's lines, without the "\r" of a Windows console program's text mode.
+host_says() { tr -d '\r' <"$work/$2.out" | grep -q "$1"; }
 
+round=0
 for form in "/p N" "/p:N"; do
-  name=${form//[^a-z]/}-$((++round))
+  name=preview-$((++round))
   rm -f "$work/stop"
   "${launch[@]}" "$SSAVER_PREVIEW_HOST" "Z:$work/stop" resize >"$work/$name.out" 2>"$work/$name.host.err" &
   host_pid=$!
   started+=("$host_pid")
   wait_until 30 host_says '^parent ' "$name" || fail "$form: the host showed no window"
-  parent=$(awk '$1 == "parent" { print $2 }' "$work/$name.out")
+  parent=$(tr -d '\r' <"$work/$name.out" | awk '$1 == "parent" { print $2 }')
   read -r -a args <<<"${form//N/$parent}"
   run_app "$name" "$work/slides.scr" "${args[@]}"
   wait_until 30 host_says '^child ' "$name" || fail "$form: no child in the host: $(cat "$work/$name.err")"
   # The host grows to 300x200 once it sees the child; the child follows.
   wait_until 10 host_says '^child .* 300x200$' "$name" ||
-    fail "$form: the child did not follow the host's size: $(cat "$work/$name.out")"
+    fail "$form: the child did not follow the host's size: $(tr '\n' ' ' <"$work/$name.out")"
   xwininfo -root -children | grep -q "\"MainForm\"" && fail "$form: a window of its own was shown"
   alive "$app_pid" || fail "$form: ssaver ended while its host was there"
   touch "$work/stop"

@@ -9,6 +9,8 @@ win_bin=$SSAVER_E2E_WINE_BIN_DIR
 launch=("$wine64")
 pack_base=(--base "$win_bin/ssaver.scr")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Windows merges queued mouse moves, so a drag is given time per step.
+export SSAVER_E2E_MOVE_PAUSE=${SSAVER_E2E_MOVE_PAUSE:-0.1}
 
 prepare_launcher() {
   export WINEPREFIX=$work/prefix
