@@ -14,8 +14,10 @@ TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)) {
   // the guessed name is never written through; another name is tried.
   LARGE_INTEGER seed;
   ::QueryPerformanceCounter(&seed);
-  std::uint64_t n = static_cast<std::uint64_t>(seed.QuadPart) ^ (::GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
-  for (int attempt = 0; attempt < 100; ++attempt, n = n * 6364136223846793005ull + 1442695040888963407ull) {
+  std::uint64_t n =
+      static_cast<std::uint64_t>(seed.QuadPart) ^ (::GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
+  for (int attempt = 0; attempt < 100;
+       ++attempt, n = n * 6364136223846793005ull + 1442695040888963407ull) {
     char suffix[17];
     for (int i = 0; i < 16; ++i) suffix[i] = "0123456789abcdef"[(n >> (i * 4)) & 15];
     suffix[16] = '\0';

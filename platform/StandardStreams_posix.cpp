@@ -33,6 +33,8 @@ void WriteStandardOutput(const void* data, std::size_t size) {
   }
 }
 
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) != 0;
+}
 
 }  // namespace ssaver

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// Needs the declarations of windows.h before it.
 #include <shellapi.h>
 
 #include <algorithm>
@@ -57,6 +58,8 @@ void WriteStandardOutput(const void* data, std::size_t size) {
   }
 }
 
-bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool StandardErrorIsTerminal() {
+  return _isatty(_fileno(stderr)) != 0;
+}
 
 }  // namespace ssaver

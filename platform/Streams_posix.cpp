@@ -17,9 +17,15 @@ namespace ssaver {
 TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share) : path_(path) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FileOpen::Read: flags |= O_RDONLY; break;
-    case FileOpen::ReadWrite: flags |= O_RDWR; break;
-    case FileOpen::Create: flags |= O_RDWR | O_CREAT; break;
+    case FileOpen::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileOpen::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case FileOpen::Create:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   const bool creating = mode == FileOpen::Create;
   do {
@@ -61,7 +67,8 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::read(handle_, out + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -74,7 +81,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::write(handle_, in + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -86,9 +94,15 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
   int whence = SEEK_SET;
   switch (origin) {
-    case SeekOrigin::Begin: whence = SEEK_SET; break;
-    case SeekOrigin::Current: whence = SEEK_CUR; break;
-    case SeekOrigin::End: whence = SEEK_END; break;
+    case SeekOrigin::Begin:
+      whence = SEEK_SET;
+      break;
+    case SeekOrigin::Current:
+      whence = SEEK_CUR;
+      break;
+    case SeekOrigin::End:
+      whence = SEEK_END;
+      break;
   }
   const off_t result = ::lseek(handle_, static_cast<off_t>(offset), whence);
   if (result < 0) {

@@ -12,13 +12,18 @@ namespace ssaver {
 
 namespace {
 
-HANDLE Native(TNativeFile handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE Native(TNativeFile handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 DWORD ShareMode(FileShare share) {
   switch (share) {
-    case FileShare::DenyNone: return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    case FileShare::DenyWrite: return FILE_SHARE_READ;
-    case FileShare::Exclusive: return 0;
+    case FileShare::DenyNone:
+      return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    case FileShare::DenyWrite:
+      return FILE_SHARE_READ;
+    case FileShare::Exclusive:
+      return 0;
   }
   return 0;
 }
@@ -70,9 +75,15 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
   DWORD method = FILE_BEGIN;
   switch (origin) {
-    case SeekOrigin::Begin: method = FILE_BEGIN; break;
-    case SeekOrigin::Current: method = FILE_CURRENT; break;
-    case SeekOrigin::End: method = FILE_END; break;
+    case SeekOrigin::Begin:
+      method = FILE_BEGIN;
+      break;
+    case SeekOrigin::Current:
+      method = FILE_CURRENT;
+      break;
+    case SeekOrigin::End:
+      method = FILE_END;
+      break;
   }
   LARGE_INTEGER distance;
   distance.QuadPart = offset;

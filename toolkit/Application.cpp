@@ -133,7 +133,8 @@ void TApplication::RunLoop(TNativeWindow& window) {
           if (input) Guarded([&] { form.DoKeyDown(event.key, event.shift); });
           break;
         case TWindowEvent::Kind::MouseDown:
-          if (input) Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
+          if (input)
+            Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
           break;
         case TWindowEvent::Kind::MouseMove:
           if (input) Guarded([&] { form.DoMouseMove(event.shift, event.x, event.y); });

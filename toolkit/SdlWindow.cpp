@@ -255,8 +255,9 @@ std::unique_ptr<TNativeWindow> OpenHostedWindow(TForm& /*form*/, std::uint64_t /
 }
 
 void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
-                           parent != nullptr ? static_cast<TSdlWindow*>(parent)->Handle() : nullptr);
+  SDL_ShowSimpleMessageBox(
+      SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+      parent != nullptr ? static_cast<TSdlWindow*>(parent)->Handle() : nullptr);
 }
 
 void ReleaseMouseCapture() {

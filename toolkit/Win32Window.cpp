@@ -140,8 +140,8 @@ void RegisterWindowClass() {
     return ::RegisterClassExW(&wc) != 0;
   }();
   if (!registered) {
-    throw EDisplayError(FormatText("Cannot open the display: window class not registered (error %lu)",
-                                   ::GetLastError()));
+    throw EDisplayError(FormatText(
+        "Cannot open the display: window class not registered (error %lu)", ::GetLastError()));
   }
 }
 
@@ -163,8 +163,9 @@ TWin32Window::TWin32Window(TForm& form, HWND host) : form_(form), host_(host) {
   RECT hostArea{};
   if (host_ != nullptr) {
     if (!::IsWindow(host_) || !::GetClientRect(host_, &hostArea)) {
-      throw EDisplayError(FormatText("Cannot open the display: no window %llu to show in",
-                                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(host_))));
+      throw EDisplayError(
+          FormatText("Cannot open the display: no window %llu to show in",
+                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(host_))));
     }
     style = WS_CHILD;
     x = 0;
@@ -319,7 +320,8 @@ bool TWin32Window::WaitEvent(int timeoutMs, TWindowEvent& event) {
   if (Take(event)) return true;
   Pump();
   if (Take(event)) return true;
-  ::MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs),
+  ::MsgWaitForMultipleObjectsEx(0, nullptr,
+                                timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   Pump();
   return Take(event);
@@ -375,7 +377,8 @@ std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {
 }
 
 std::unique_ptr<TNativeWindow> OpenHostedWindow(TForm& form, std::uint64_t host) {
-  return std::make_unique<TWin32Window>(form, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)));
+  return std::make_unique<TWin32Window>(form,
+                                        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)));
 }
 
 void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent) {

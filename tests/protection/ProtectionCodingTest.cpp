@@ -258,12 +258,14 @@ TEST_F(ProtectionFileCoding, NamesOfTheSameFileCodeInPlace) {
       {"sub/../x", [] { return true; }},
       {"", [] { return true; }},
       {" \t ", [] { return true; }},
-      {"hard", [] {
+      {"hard",
+       [] {
          fs::create_hard_link("x", "hard");
          return true;
        }},
       // Windows programs may lack the privilege for symbolic links.
-      {"soft", [] {
+      {"soft",
+       [] {
          std::error_code error;
          fs::create_symlink("x", "soft", error);
          return !error;

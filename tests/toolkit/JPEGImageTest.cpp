@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-
 #include <jerror.h>
 
 #include "platform/Format.h"
@@ -111,10 +110,9 @@ TEST(JPEGImage, ReadsFromThePositionToTheEndOfAnyStream) {
   EXPECT_EQ(picture.Width(), 8);
   EXPECT_EQ(memory.Position(), memory.Size());
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() /
-       ("ssaver-jpeg-" + std::to_string(std::random_device()()) + ".jpg"))
-          .string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ssaver-jpeg-" + std::to_string(std::random_device()()) + ".jpg"))
+                               .string();
   {
     TFileStream out(path, FileOpen::Create, FileShare::Exclusive);
     out.WriteBuffer(jpeg.data(), static_cast<std::int64_t>(jpeg.size()));

@@ -73,9 +73,8 @@ int wmain(int argc, wchar_t** argv) {
   wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
   wc.lpszClassName = L"PreviewHost";
   ::RegisterClassW(&wc);
-  HWND window = ::CreateWindowExW(0, L"PreviewHost", L"PreviewHost",
-                                  WS_POPUP | WS_CLIPCHILDREN, 10, 10, 200, 150, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
+  HWND window = ::CreateWindowExW(0, L"PreviewHost", L"PreviewHost", WS_POPUP | WS_CLIPCHILDREN, 10,
+                                  10, 200, 150, nullptr, nullptr, wc.hInstance, nullptr);
   if (window == nullptr) return 1;
   ::ShowWindow(window, SW_SHOW);
   ::SetTimer(window, 1, 50, nullptr);

@@ -48,10 +48,14 @@ std::string ReadAllStdin() {
   return data;
 }
 
-void WriteAllStdout(const void* data, std::size_t size) { WriteStandardOutput(data, size); }
+void WriteAllStdout(const void* data, std::size_t size) {
+  WriteStandardOutput(data, size);
+}
 
 ProgressBar::ProgressBar(std::string label, std::int64_t total)
-    : label_(std::move(label)), total_(total), active_(total >= (8 << 20) && StandardErrorIsTerminal()) {}
+    : label_(std::move(label)),
+      total_(total),
+      active_(total >= (8 << 20) && StandardErrorIsTerminal()) {}
 
 ProgressBar::~ProgressBar() {
   if (active_ && lastPercent_ >= 0) std::fprintf(stderr, "\r\033[K");

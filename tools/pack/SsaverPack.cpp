@@ -197,9 +197,9 @@ int Bind(const std::vector<std::string>& words) {
 
   const std::string* baseOption = line.Value("--base");
   // By default the screen saver beside this tool, as the build puts them.
-  const std::string base = baseOption ? *baseOption
-                                      : FolderOf(RunningExecutablePath()) + kPathSeparators[0] +
-                                            SSAVER_SAVER_FILE_NAME;
+  const std::string base =
+      baseOption ? *baseOption
+                 : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
 
   TAtomicFile out(*output);
   {
