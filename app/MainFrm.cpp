@@ -69,6 +69,8 @@ void TMainForm::TimerTimer(TObject&) {
   {
     TMemoryStream stream;
     Extractor->ExtractFile(name, stream, ArchivePassword());
+    // Only what the window shows is decoded.
+    Picture->SetViewport(Width(), Height(), TPicturePlacement::Natural);
     Picture->LoadFromStream(stream);
   }
   ++PictureIndex;
@@ -77,10 +79,8 @@ void TMainForm::TimerTimer(TObject&) {
 
 void TMainForm::FormPaint(TObject&) {
   if (!Picture || Picture->Empty()) return;
-  // Truncating division: a picture 3 pixels wider than the window sits at -1.
-  const std::int32_t x = (Width() - Picture->Width()) / 2;
-  const std::int32_t y = (Height() - Picture->Height()) / 2;
-  Canvas().Draw(x, y, *Picture);
+  Canvas().Draw(CentredOrigin(Width(), Picture->ShownWidth()),
+                CentredOrigin(Height(), Picture->ShownHeight()), *Picture);
 }
 
 void TMainForm::FormKeyDown(TObject&, std::uint16_t&, TShiftState) {

@@ -1,9 +1,12 @@
 // Inflation against zlib's one-shot uncompress, whole ticks against the floor
-// (the same JPEG read from the page cache and decoded by libjpeg-turbo
-// directly), catalogue cost growth, and the peak memory of a tick.
+// (the same JPEG read from the page cache and decoded whole by libjpeg-turbo
+// directly) at natural size on a 1024x768 screen and fitted to 1920x1080 (also
+// against vipsthumbnail making the same fit), catalogue cost growth, and the
+// peak memory of a tick.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +33,15 @@ namespace {
 constexpr double kMiB = 1 << 20;
 // A tick takes a good part of a second: fewer runs of it.
 constexpr int kTickRepetitions = 20;
+
+// The screens of the ticks: the standalone show's, and the fitted show's.
+struct Screen {
+  int width, height;
+  TPicturePlacement placement;
+  const char* label;
+};
+constexpr Screen kNaturalScreen{1024, 768, TPicturePlacement::Natural, "natural"};
+constexpr Screen kFitScreen{1920, 1080, TPicturePlacement::Fit, "fit"};
 
 void OursInflate(benchmark::State& state, std::string path) {
   const std::vector<std::byte> packed = ReadWholeFile(path);
@@ -62,11 +74,12 @@ void ZlibUncompress(benchmark::State& state, std::string path) {
 
 // One timer tick without the window: the picture object lives on, as the
 // window's does, so the previous picture is held while the next one decodes.
-void Tick(benchmark::State& state, std::string archive, std::string name) {
+void Tick(benchmark::State& state, std::string archive, std::string name, Screen screen) {
   TExtractFromEXE reader;
   reader.ExeFileName = archive;
   reader.LoadCatalogue();
   TJPEGImage picture;
+  picture.SetViewport(screen.width, screen.height, screen.placement);
   for (auto _ : state) {
     TMemoryStream stream;
     reader.ExtractFile(name, stream, kBenchPassword);
@@ -116,6 +129,32 @@ void TickFloor(benchmark::State& state, std::string path) {
   }
 }
 
+// The peer users would pick for a fit: vipsthumbnail, a process per picture,
+// writing libvips' own uncompressed format. Its time is the child's CPU time
+// (user + system, all its threads), set as the iteration's manual time.
+void VipsThumbnail(benchmark::State& state, std::string picture, std::string dir) {
+  const std::string size = FormatText("%dx%d", kFitScreen.width, kFitScreen.height);
+  const std::string out = dir + "/vipsthumbnail.v";
+  const char* argv[] = {"vipsthumbnail", picture.c_str(), "-s", size.c_str(), "-o",
+                        out.c_str(),     nullptr};
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+      state.SkipWithError("cannot run vipsthumbnail (scripts/install-deps --bench)");
+      break;
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("vipsthumbnail failed");
+      break;
+    }
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+  }
+}
+
 // Load a catalogue and look up its last name (the longest search).
 void Catalogue(benchmark::State& state, std::string archive, int count) {
   const std::string last = CatalogueEntryName(count - 1);
@@ -130,40 +169,45 @@ void Catalogue(benchmark::State& state, std::string archive, int count) {
   }
 }
 
-std::string TickName(int mebibytes, EntryKind kind) {
-  return FormatText("tick/%dMiB/%s", mebibytes, EntryKindLabel(kind));
+std::string TickName(int mebibytes, EntryKind kind, const Screen& screen = kNaturalScreen) {
+  return FormatText("tick/%s/%dMiB/%s", screen.label, mebibytes, EntryKindLabel(kind));
 }
 
-// Peak memory cases: (archive MiB, kind, large picture).
+// Peak memory cases: (archive MiB, kind, large picture, screen).
 struct MemoryCase {
   int mebibytes;
   EntryKind kind;
   bool large;
+  const Screen& screen;
 };
 constexpr MemoryCase kMemoryCases[] = {
-    {10, EntryKind::Plain, true},
-    {200, EntryKind::Plain, true},
-    {200, EntryKind::Plain, false},
-    {10, EntryKind::EncryptedCompressed, true},
-    {200, EntryKind::Compressed, true},
-    {200, EntryKind::Encrypted, true},
-    {200, EntryKind::EncryptedCompressed, true},
-    {200, EntryKind::EncryptedCompressed, false},
+    {10, EntryKind::Plain, true, kNaturalScreen},
+    {200, EntryKind::Plain, true, kNaturalScreen},
+    {200, EntryKind::Plain, false, kNaturalScreen},
+    {10, EntryKind::EncryptedCompressed, true, kNaturalScreen},
+    {200, EntryKind::Compressed, true, kNaturalScreen},
+    {200, EntryKind::Encrypted, true, kNaturalScreen},
+    {200, EntryKind::EncryptedCompressed, true, kNaturalScreen},
+    {200, EntryKind::EncryptedCompressed, false, kNaturalScreen},
+    {200, EntryKind::Plain, true, kFitScreen},
+    {200, EntryKind::EncryptedCompressed, true, kFitScreen},
 };
 
 std::string MemoryKey(const MemoryCase& c) {
-  return FormatText("peak/%dMiB/%s/%s", c.mebibytes, EntryKindLabel(c.kind),
+  return FormatText("peak/%s/%dMiB/%s/%s", c.screen.label, c.mebibytes, EntryKindLabel(c.kind),
                     c.large ? "24MP" : "6MP");
 }
 
-// Runs self --memory-case ARCHIVE NAME in a fresh process; answers its peak
-// resident size in bytes. This process is still small when it forks, so the
-// child starts its count low.
-double PeakOfFreshProcess(const char* self, const std::string& archive, const std::string& name) {
+// Runs self --memory-case ARCHIVE NAME SCREEN in a fresh process; answers its
+// peak resident size in bytes. This process is still small when it forks, so
+// the child starts its count low.
+double PeakOfFreshProcess(const char* self, const std::string& archive, const std::string& name,
+                          const Screen& screen) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    execl(self, self, "--memory-case", archive.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    execl(self, self, "--memory-case", archive.c_str(), name.c_str(), screen.label,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -183,22 +227,42 @@ void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
   table.Compare("InflateEntry 16 MiB vs uncompress (<= 1.10x time)", "inflate16MiB/ours",
                 {"inflate16MiB/zlib-uncompress"}, 1 / 1.10);
 
-  table.Section("Tick, 24 MP picture (ratio: floor time / tick time)");
+  table.Section(
+      "Tick, 24 MP picture at natural size on a 1024x768 screen (ratio: floor time / tick time)");
   Register("tick/floor", TickFloor, data.Picture(true))
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kTickRepetitions);
   for (const int mebibytes : {10, 200}) {
     for (const EntryKind kind : kEntryKinds) {
       Register(TickName(mebibytes, kind), Tick, data.Archive(mebibytes, kind),
-               EntryName(kind, true))
+               EntryName(kind, true), kNaturalScreen)
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(kTickRepetitions);
-      double target = 0;
-      if (mebibytes == 200 && kind == EntryKind::Plain) target = 1 / 1.25;
-      if (mebibytes == 200 && kind == EntryKind::EncryptedCompressed) target = 1 / 1.5;
+      // At most 0.40x the floor's time.
+      const bool targeted =
+          mebibytes == 200 && (kind == EntryKind::Plain || kind == EntryKind::EncryptedCompressed);
       table.Compare(FormatText("tick %s, %d MiB archive", EntryKindLabel(kind), mebibytes),
-                    TickName(mebibytes, kind), {"tick/floor"}, target);
+                    TickName(mebibytes, kind), {"tick/floor"}, targeted ? 2.5 : 0);
     }
+  }
+
+  table.Section(
+      "Tick, 24 MP picture fitted to 1920x1080 (ratio: floor or vipsthumbnail time / tick time)");
+  Register("fit/vipsthumbnail", VipsThumbnail, data.Picture(true), data.Dir())
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Repetitions(kTickRepetitions);
+  table.ReadManualTime("fit/vipsthumbnail");
+  for (const EntryKind kind : {EntryKind::Plain, EntryKind::EncryptedCompressed}) {
+    const std::string name = TickName(200, kind, kFitScreen);
+    Register(name, Tick, data.Archive(200, kind), EntryName(kind, true), kFitScreen)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kTickRepetitions);
+    // At most 0.75x the floor's time, and no slower than vipsthumbnail.
+    table.Compare(FormatText("fit %s, 200 MiB archive vs floor", EntryKindLabel(kind)), name,
+                  {"tick/floor"}, 1 / 0.75);
+    table.Compare(FormatText("fit %s, 200 MiB archive vs vipsthumbnail", EntryKindLabel(kind)),
+                  name, {"fit/vipsthumbnail"}, kind == EntryKind::Plain ? 1.0 : 0);
   }
 
   table.Section("Catalogue load + lookup of the last name (ratio: 100 ms / time)");
@@ -211,35 +275,37 @@ void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
 
   table.Section(
       "Peak memory of a tick, fresh process (ratio: bound / peak; bound = 2 stored + 2 entry "
-      "+ 2 decoded + 32 MiB)");
+      "+ 4 screens of 4-byte pixels + 32 MiB)");
   for (const MemoryCase& c : kMemoryCases) {
     const EntrySizes sizes = data.Sizes(c.kind, c.large);
-    const double bound =
-        2.0 * sizes.stored + 2.0 * sizes.entry + 2.0 * sizes.decodedPicture + 32 * kMiB;
-    table.AgainstLimit(FormatText("peak %s %s, %d MiB archive", EntryKindLabel(c.kind),
-                                  c.large ? "24 MP" : "6 MP", c.mebibytes),
+    const double screenBytes = 4.0 * c.screen.width * c.screen.height;
+    const double bound = 2.0 * sizes.stored + 2.0 * sizes.entry + 4 * screenBytes + 32 * kMiB;
+    table.AgainstLimit(FormatText("peak %s %s %s, %d MiB archive", c.screen.label,
+                                  EntryKindLabel(c.kind), c.large ? "24 MP" : "6 MP", c.mebibytes),
                        MemoryKey(c), bound, 1.0, Unit::Bytes);
   }
   table.Show("peak of a process that only starts (for scale)", "peak/baseline", Unit::Bytes);
 }
 
 void MeasurePeakMemory(Table& table, const BenchData& data, const char* self) {
-  table.Record("peak/baseline", PeakOfFreshProcess(self, "", ""));
+  table.Record("peak/baseline", PeakOfFreshProcess(self, "", "", kNaturalScreen));
   for (const MemoryCase& c : kMemoryCases) {
     table.Record(MemoryKey(c), PeakOfFreshProcess(self, data.Archive(c.mebibytes, c.kind),
-                                                  EntryName(c.kind, c.large)));
+                                                  EntryName(c.kind, c.large), c.screen));
   }
 }
 
 int RunMemoryCase(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 5) return 2;
   const std::string archive = argv[2];
   if (archive.empty()) return 0;  // the baseline: a process that only starts
+  const Screen& screen = std::strcmp(argv[4], kFitScreen.label) == 0 ? kFitScreen : kNaturalScreen;
   try {
     TExtractFromEXE reader;
     reader.ExeFileName = archive;
     reader.LoadCatalogue();
     TJPEGImage picture;
+    picture.SetViewport(screen.width, screen.height, screen.placement);
     // Two ticks: the second decodes while the first picture is still held.
     for (int tick = 0; tick < 2; ++tick) {
       TMemoryStream stream;

@@ -42,8 +42,10 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "best") {
         continue;
       }
-      table_.RecordTime(run.run_name.function_name,
-                        run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+      const std::string& name = run.run_name.function_name;
+      const double time =
+          table_.ReadsManualTime(name) ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      table_.RecordTime(name, time / benchmark::GetTimeUnitMultiplier(run.time_unit));
     }
   }
 

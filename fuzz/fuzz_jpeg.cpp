@@ -1,6 +1,8 @@
-// Any bytes as a picture: TJPEGImage loads them, and a decoded picture is
-// drawn onto memory canvases at places that clip it on every side. Drawing
-// goes through TCanvas, as a window's paint does, without a display.
+// Any bytes as a picture: TJPEGImage loads them with no viewport (the whole
+// picture), at natural size for small screens (the visible window cropped and
+// skipped to), and fitted into boxes (DCT-scaled decoding, resampling, EXIF
+// orientation). Each loaded picture is drawn onto memory canvases at places
+// that clip it on every side, as a window's paint does, without a display.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,27 +42,46 @@ class TMemoryCanvas final : public ssaver::TCanvas {
   std::vector<std::uint8_t> pixels_;
 };
 
-}  // namespace
+struct Viewport {
+  int width, height;
+  ssaver::TPicturePlacement placement;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Loads the bytes for one viewport and draws what was loaded.
+void LoadAndDraw(const std::uint8_t* data, std::size_t size, const Viewport& viewport) {
   ssaver::TMemoryStream stream;
   stream.WriteBuffer(data, static_cast<std::int64_t>(size));
   stream.SetPosition(0);
   ssaver::TJPEGImage picture;
+  picture.SetViewport(viewport.width, viewport.height, viewport.placement);
   try {
     picture.LoadFromStream(stream);
   } catch (const ssaver::EJPEG&) {
     if (!picture.Empty()) __builtin_trap();
-    return 0;
+    return;
   }
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
+  const std::int32_t sw = picture.ShownWidth();
+  const std::int32_t sh = picture.ShownHeight();
   if (picture.Empty() || w <= 0 || h <= 0 ||
-      static_cast<std::int64_t>(w) * h > ssaver::kMaxPicturePixels) {
+      static_cast<std::int64_t>(w) * h > ssaver::kMaxPicturePixels || sw <= 0 || sh <= 0) {
     __builtin_trap();
   }
+  const bool fit = viewport.placement == ssaver::TPicturePlacement::Fit && viewport.width > 0 &&
+                   viewport.height > 0;
+  // Fitted: within the box, never larger than the picture.
+  if (fit && (sw > viewport.width || sh > viewport.height ||
+              static_cast<std::int64_t>(sw) * sh > static_cast<std::int64_t>(w) * h)) {
+    __builtin_trap();
+  }
+  if (!fit && (sw != w || sh != h)) __builtin_trap();
+  // The held pixels lie inside the picture as shown.
   const ssaver::TRgbPixels pixels = picture.Pixels();
-  if (pixels.Width != w || pixels.Height != h || pixels.Stride < static_cast<std::size_t>(w) * 3) {
+  if (pixels.Data != nullptr &&
+      (pixels.Left < 0 || pixels.Top < 0 || pixels.Width <= 0 || pixels.Height <= 0 ||
+       pixels.Left + pixels.Width > sw || pixels.Top + pixels.Height > sh ||
+       pixels.Stride < static_cast<std::size_t>(pixels.Width) * 3)) {
     __builtin_trap();
   }
 
@@ -68,8 +89,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemoryCanvas canvas(cw, ch);
     // Centred as the slideshow places it, then overhanging each corner.
     const std::int32_t places[][2] = {
-        {(cw - w) / 2, (ch - h) / 2}, {0, 0}, {1 - w, 1 - h}, {cw - 1, ch - 1}, {-w, 0}, {cw, ch}};
+        {ssaver::CentredOrigin(cw, sw), ssaver::CentredOrigin(ch, sh)},
+        {0, 0},
+        {1 - sw, 1 - sh},
+        {cw - 1, ch - 1},
+        {-sw, 0},
+        {cw, ch}};
     for (const auto& place : places) canvas.Draw(place[0], place[1], picture);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using ssaver::TPicturePlacement;
+  static constexpr Viewport kViewports[] = {
+      {0, 0, TPicturePlacement::Natural}, {64, 48, TPicturePlacement::Natural},
+      {7, 5, TPicturePlacement::Natural}, {64, 48, TPicturePlacement::Fit},
+      {3, 9, TPicturePlacement::Fit},
+  };
+  for (const Viewport& viewport : kViewports) LoadAndDraw(data, size, viewport);
   return 0;
 }

@@ -4,7 +4,11 @@
 
 namespace ssaver {
 
-TVisiblePart VisiblePart(std::int32_t X, std::int32_t Y, std::int32_t pictureWidth,
+std::int32_t CentredOrigin(std::int32_t box, std::int32_t size) noexcept {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(box) - size) / 2);
+}
+
+TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWidth,
                          std::int32_t pictureHeight, std::int32_t surfaceWidth,
                          std::int32_t surfaceHeight) {
   // 64-bit, so a picture placed near the edge of the int range cannot overflow.
@@ -30,7 +34,9 @@ TVisiblePart VisiblePart(std::int32_t X, std::int32_t Y, std::int32_t pictureWid
 void TCanvas::Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
   if (graphic.Empty()) return;
   const TRgbPixels all = graphic.Pixels();
-  const TVisiblePart part = VisiblePart(X, Y, all.Width, all.Height, Width(), Height());
+  if (all.Data == nullptr) return;
+  const TVisiblePart part = VisiblePart(std::int64_t{X} + all.Left, std::int64_t{Y} + all.Top,
+                                        all.Width, all.Height, Width(), Height());
   if (part.Empty()) return;
   TRgbPixels visible;
   visible.Data = all.Data + static_cast<std::size_t>(part.SourceY) * all.Stride +

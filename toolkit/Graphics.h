@@ -1,6 +1,7 @@
 // Pictures and the surface they are drawn on. A picture hands out its decoded
-// pixels; a canvas copies the part of them that falls on its surface, so
-// nothing larger than the surface is ever built, however large the picture.
+// pixels, which may be only the part of it that a viewport shows; a canvas
+// copies the part of them that falls on its surface, straight from the
+// picture's buffer, so nothing larger than the surface is ever built.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +17,28 @@ struct TRgbPixels {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::size_t Stride = 0;  // bytes from one row to the next
+  // Where the first pixel sits in the graphic as shown.
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
 };
 
-// Something drawable at natural size.
+// Where a side of `size` pixels starts when centred on a side of `box` pixels:
+// truncating division, so a picture 3 pixels wider than its box sits at -1.
+std::int32_t CentredOrigin(std::int32_t box, std::int32_t size) noexcept;
+
+// Something drawable.
 class TGraphic : public TObject {
  public:
   virtual bool Empty() const = 0;
+  // The graphic's own size.
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
-  // The decoded pixels; valid until the graphic changes. Empty view when Empty().
+  // The size it is drawn at: its own unless it was scaled to fit somewhere.
+  virtual std::int32_t ShownWidth() const { return Width(); }
+  virtual std::int32_t ShownHeight() const { return Height(); }
+  // The decoded pixels, all of the graphic as shown or a part of it (see
+  // TRgbPixels::Left, Top); valid until the graphic changes. Empty view when
+  // Empty().
   virtual TRgbPixels Pixels() const = 0;
 };
 
@@ -41,7 +55,7 @@ struct TVisiblePart {
   bool Empty() const noexcept { return Width <= 0 || Height <= 0; }
 };
 
-TVisiblePart VisiblePart(std::int32_t X, std::int32_t Y, std::int32_t pictureWidth,
+TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWidth,
                          std::int32_t pictureHeight, std::int32_t surfaceWidth,
                          std::int32_t surfaceHeight);
 
@@ -56,7 +70,7 @@ class TCanvas {
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
 
-  // Draws the graphic at natural size with its top-left corner at (X, Y);
+  // Draws the graphic at its shown size with its top-left corner at (X, Y);
   // what falls outside the surface is clipped. An empty graphic draws nothing.
   virtual void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic);
 

@@ -1,65 +1,69 @@
-// TJPEGImage: a JPEG picture decoded with libjpeg at load, held as 24-bit RGB.
+// TJPEGImage: a JPEG picture, decoded at load for the viewport it will be
+// shown in, held as 24-bit RGB.
 //
-// Pictures are untrusted input. libjpeg's errors become EJPEG ("JPEG error #%d"
-// with libjpeg's message code, as listed in jerror.h) instead of ending the
-// process; its warnings (a truncated file, for example) are not errors, and
-// the picture then holds what libjpeg decoded. Two limits keep a hostile file
-// from eating the machine or the UI thread:
-//   - a picture of more than kMaxPicturePixels pixels is refused with the
-//     "image too big" code before its pixels are allocated;
-//   - a file that needs more than kMaxJpegScans scans (a progressive file
-//     whose scans go on and on) is refused with the "bad progression" code.
+// The header is read at load and its failures are EJPEG as described in
+// picture/JpegError.h; a failed load keeps the picture held before. Width()
+// and Height() are the picture's own size whatever is decoded. Of the pixels
+// only what the viewport needs is decoded (TPicturePlacement), into buffers
+// kept across loads that grow only when a bigger one is needed.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "platform/Exception.h"
+#include "picture/JpegError.h"
+#include "picture/PixelBuffer.h"
 #include "platform/Streams.h"
 #include "toolkit/Graphics.h"
 
 namespace ssaver {
 
-inline constexpr const char* kJPEGError = "JPEG error #%d";
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
-inline constexpr int kMaxJpegScans = 500;
-
-// The picture error.
-class EJPEG : public Exception {
- public:
-  explicit EJPEG(int messageCode);
-  int MessageCode() const noexcept { return messageCode_; }
-
- private:
-  int messageCode_;
+// How a picture is placed in its viewport.
+enum class TPicturePlacement {
+  // At its own size, centred (CentredOrigin); only the rows and columns that
+  // fall inside the viewport are decoded. EXIF orientation is ignored.
+  Natural,
+  // Scaled down to fit (never enlarged, aspect kept, Lanczos-resampled), with
+  // its EXIF orientation applied. ShownWidth()/ShownHeight() give the size.
+  Fit,
 };
-
-// libjpeg's message codes that this class raises itself.
-int JpegImageTooBigCode() noexcept;
-int JpegBadProgressionCode() noexcept;
-int JpegOutOfMemoryCode() noexcept;
 
 class TJPEGImage : public TGraphic {
  public:
   TJPEGImage();
   ~TJPEGImage() override;
 
+  // The viewport of the next loads. A side <= 0 means none: the whole picture
+  // is decoded at its own size (the default).
+  void SetViewport(int width, int height, TPicturePlacement placement);
+
   // Replaces the picture with the JPEG data from the stream's position to its
   // end and leaves the stream at its end. On EJPEG the picture is unchanged.
+  // Corrupt data that lies wholly outside the part decoded goes unnoticed.
   void LoadFromStream(TStream& stream);
 
-  bool Empty() const override { return pixels_ == nullptr; }
+  bool Empty() const override { return !loaded_; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
-  TRgbPixels Pixels() const override;
+  std::int32_t ShownWidth() const override { return shownWidth_; }
+  std::int32_t ShownHeight() const override { return shownHeight_; }
+  TRgbPixels Pixels() const override { return pixels_; }
 
   // How many warnings libjpeg gave while decoding the picture held now.
   int WarningCount() const noexcept { return warnings_; }
 
  private:
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  int viewportWidth_ = 0;
+  int viewportHeight_ = 0;
+  TPicturePlacement placement_ = TPicturePlacement::Natural;
+
+  // shown_ holds the pixels; the others are decoded into and swapped in.
+  TPixelBuffer shown_, work_, scratch_;
+  TRgbPixels pixels_;
+  bool loaded_ = false;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
+  std::int32_t shownWidth_ = 0;
+  std::int32_t shownHeight_ = 0;
   int warnings_ = 0;
 };
 

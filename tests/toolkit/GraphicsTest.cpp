@@ -1,5 +1,7 @@
 #include "toolkit/Graphics.h"
 
+#include "tests/toolkit/MemoryCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -59,37 +61,7 @@ class CoordinatePicture : public TGraphic {
   std::vector<std::uint8_t> rgb_;
 };
 
-// A surface in memory, black at start.
-class MemoryCanvas : public TCanvas {
- public:
-  MemoryCanvas(int w, int h) : w_(w), h_(h), rgb_(std::size_t(w) * h * 3, 0) {}
-  std::int32_t Width() const override { return w_; }
-  std::int32_t Height() const override { return h_; }
-  const std::uint8_t* At(int x, int y) const { return &rgb_[(std::size_t(y) * w_ + x) * 3]; }
-  int copies = 0;
-
- protected:
-  void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
-    ++copies;
-    ASSERT_GE(destX, 0);
-    ASSERT_GE(destY, 0);
-    ASSERT_LE(destX + source.Width, w_);
-    ASSERT_LE(destY + source.Height, h_);
-    for (int y = 0; y < source.Height; ++y) {
-      for (int x = 0; x < source.Width; ++x) {
-        const std::uint8_t* from = source.Data + std::size_t(y) * source.Stride + 3 * x;
-        std::uint8_t* to = &rgb_[(std::size_t(destY + y) * w_ + destX + x) * 3];
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-      }
-    }
-  }
-
- private:
-  int w_, h_;
-  std::vector<std::uint8_t> rgb_;
-};
+using testing::MemoryCanvas;
 
 TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
   MemoryCanvas canvas(40, 30);
@@ -105,6 +77,31 @@ TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
         EXPECT_EQ(p[0], x + 6) << x << "," << y;
         EXPECT_EQ(p[1], y - 12) << x << "," << y;
         EXPECT_EQ(p[2], 7);
+      }
+    }
+  }
+}
+
+TEST(CanvasDraw, APictureHoldingOnlyAPartDrawsItWhereItBelongs) {
+  // The 50 x 20 coordinate picture of which only columns 10..19 and rows 4..9 are held.
+  class PartialPicture : public CoordinatePicture {
+   public:
+    PartialPicture() : CoordinatePicture(50, 20) {}
+    TRgbPixels Pixels() const override {
+      TRgbPixels all = CoordinatePicture::Pixels();
+      return {all.Data + 4 * all.Stride + 10 * 3, 10, 6, all.Stride, 10, 4};
+    }
+  };
+  MemoryCanvas canvas(40, 30);
+  canvas.Draw(-6, 2, PartialPicture());
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool held = x >= 4 && x < 14 && y >= 6 && y < 12;
+      const std::uint8_t* p = canvas.At(x, y);
+      EXPECT_EQ(p[2], held ? 7 : 0) << x << "," << y;
+      if (held) {
+        EXPECT_EQ(p[0], x + 6) << x << "," << y;
+        EXPECT_EQ(p[1], y - 2) << x << "," << y;
       }
     }
   }

@@ -22,6 +22,16 @@ RgbImage MakeTestImage(int width, int height, std::uint8_t seed) {
   return image;
 }
 
+RgbImage MakeNoisyImage(int width, int height, std::uint32_t seed) {
+  RgbImage image = MakeTestImage(width, height, static_cast<std::uint8_t>(seed));
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (std::uint8_t& value : image.rgb) {
+    state = state * 1664525u + 1013904223u;
+    value = static_cast<std::uint8_t>(std::clamp(int(value) + int(state >> 27) - 16, 0, 255));
+  }
+  return image;
+}
+
 RgbImage MakeFlatImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   RgbImage image{width, height, {}};
   for (int i = 0; i < width * height; ++i) image.rgb.insert(image.rgb.end(), {r, g, b});
@@ -55,6 +65,10 @@ std::string EncodeJpeg(const RgbImage& image, JpegKind kind) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
   if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
+  if (kind == JpegKind::Sampled422 || kind == JpegKind::Sampled444) {
+    cinfo.comp_info[0].h_samp_factor = kind == JpegKind::Sampled422 ? 2 : 1;
+    cinfo.comp_info[0].v_samp_factor = 1;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<std::uint8_t> row(std::size_t(image.width) * 4);
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -83,6 +97,54 @@ std::string EncodeJpeg(const RgbImage& image, JpegKind kind) {
   std::string out(reinterpret_cast<const char*>(buffer), size);
   std::free(buffer);
   return out;
+}
+
+RgbImage DecodeJpeg(const std::string& jpeg) {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&cinfo, TRUE);
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  RgbImage image{int(cinfo.output_width), int(cinfo.output_height), {}};
+  image.rgb.resize(std::size_t(image.width) * image.height * 3);
+  std::vector<std::uint8_t> row(std::size_t(image.width) * cinfo.output_components);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    std::uint8_t* out = &image.rgb[std::size_t(cinfo.output_scanline) * image.width * 3];
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (int x = 0; x < image.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        // The samples' CMYK files are Adobe's, stored inverted.
+        out[3 * x + c] =
+            cmyk ? std::uint8_t((row[4 * x + c] * row[4 * x + 3] + 127) / 255) : row[3 * x + c];
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return image;
+}
+
+std::string WithExifOrientation(const std::string& jpeg, int value, bool bigEndian) {
+  // "Exif\0\0", a TIFF header, IFD0 with one SHORT entry (tag 0x0112), no next IFD.
+  const auto u16 = [bigEndian](unsigned v) {
+    return bigEndian ? std::string{char(v >> 8), char(v & 0xFF)}
+                     : std::string{char(v & 0xFF), char(v >> 8)};
+  };
+  const auto u32 = [&](unsigned v) {
+    return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+  };
+  std::string payload = std::string("Exif\0\0", 6) + (bigEndian ? "MM" : "II") + u16(42) + u32(8) +
+                        u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(unsigned(value)) + u16(0) +
+                        u32(0);
+  const std::string segment =
+      "\xFF\xE1" + std::string{char((payload.size() + 2) >> 8), char((payload.size() + 2) & 0xFF)} +
+      payload;
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
 namespace {

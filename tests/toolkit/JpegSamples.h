@@ -22,11 +22,24 @@ RgbImage MakeTestImage(int width, int height, std::uint8_t seed = 0);
 // One flat colour.
 RgbImage MakeFlatImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-enum class JpegKind { Baseline, Progressive, Gray, AdobeCmyk };
+// Gradients with fine noise in every channel, so that a pixel computed from
+// the wrong neighbours shows.
+RgbImage MakeNoisyImage(int width, int height, std::uint32_t seed = 1);
+
+// Baseline is 4:2:0, as libjpeg's defaults; Progressive too.
+enum class JpegKind { Baseline, Progressive, Gray, AdobeCmyk, Sampled422, Sampled444 };
 
 // Encodes image at quality 95. Gray keeps the green channel; AdobeCmyk stores
 // the inverted CMYK of the colours, as Adobe writers do.
 std::string EncodeJpeg(const RgbImage& image, JpegKind kind = JpegKind::Baseline);
+
+// Every pixel of a JPEG file as plain libjpeg decodes it whole, as RGB (CMYK
+// pictures through the same ink formula as the picture code: c * k / 255).
+RgbImage DecodeJpeg(const std::string& jpeg);
+
+// The file with an EXIF segment holding orientation tag `value` right after SOI;
+// bigEndian chooses the TIFF byte order.
+std::string WithExifOrientation(const std::string& jpeg, int value, bool bigEndian = true);
 
 // The same file with the frame header claiming width x height.
 std::string WithFrameSize(std::string jpeg, std::uint16_t width, std::uint16_t height);

@@ -1,0 +1,68 @@
+#include "picture/Fit.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "picture/Resample.h"
+
+namespace ssaver {
+
+TSize FitSize(TSize picture, TSize box) noexcept {
+  box.Width = std::max(box.Width, 1);
+  box.Height = std::max(box.Height, 1);
+  if (picture.Width <= box.Width && picture.Height <= box.Height) return picture;
+  const std::int64_t w = picture.Width, h = picture.Height;
+  // Compare box.Width / w with box.Height / h without rounding.
+  if (box.Width * h <= box.Height * w) {
+    const std::int64_t height = (box.Width * h * 2 + w) / (2 * w);
+    return {box.Width, static_cast<std::int32_t>(std::max<std::int64_t>(height, 1))};
+  }
+  const std::int64_t width = (box.Height * w * 2 + h) / (2 * h);
+  return {static_cast<std::int32_t>(std::max<std::int64_t>(width, 1)), box.Height};
+}
+
+int DctEighthsFor(TSize picture, TSize target) noexcept {
+  for (int n = 1; n < 8; ++n) {
+    if (ScaledSide(picture.Width, n) >= target.Width &&
+        ScaledSide(picture.Height, n) >= target.Height) {
+      return n;
+    }
+  }
+  return 8;
+}
+
+namespace {
+
+// The picture as stored, before the orientation turns it.
+TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation) {
+  if (SwapsAxes(orientation)) std::swap(box.Width, box.Height);
+  return FitSize({decoder.Width(), decoder.Height()}, box);
+}
+
+}  // namespace
+
+TSize FittedSize(const TJpegDecoder& decoder, TSize box) {
+  const TOrientation orientation = decoder.Orientation();
+  TSize size = StoredFit(decoder, box, orientation);
+  if (SwapsAxes(orientation)) std::swap(size.Width, size.Height);
+  return size;
+}
+
+TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch) {
+  const TOrientation orientation = decoder.Orientation();
+  const TSize target = StoredFit(decoder, box, orientation);
+  const int eighths = DctEighthsFor({decoder.Width(), decoder.Height()}, target);
+  TRgbView decoded = decoder.DecodeScaled(eighths, scratch);
+  if (decoded.Width != target.Width || decoded.Height != target.Height) {
+    const TRgbView resized = out.Reserve(target.Width, target.Height);
+    ResampleLanczos(decoded, resized);
+    std::swap(out, scratch);
+    decoded = resized;
+  }
+  // The result now lies in scratch.
+  if (orientation != TOrientation::Normal) return ApplyOrientation(decoded, orientation, out);
+  std::swap(out, scratch);
+  return decoded;
+}
+
+}  // namespace ssaver

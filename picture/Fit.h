@@ -1,0 +1,36 @@
+// Fitting a picture into a box: scaled down so that it fits, never enlarged,
+// aspect ratio kept, EXIF orientation applied. The picture is decoded at the
+// smallest DCT scale (n/8) that is not below the fitted size, then resampled
+// to the exact size with a Lanczos filter.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/JpegDecoder.h"
+#include "picture/PixelBuffer.h"
+
+namespace ssaver {
+
+struct TSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  bool operator==(const TSize&) const = default;
+};
+
+// The size a width x height picture takes in a box (sides below 1 count as
+// 1): the picture itself when it fits; otherwise the limiting side fills the
+// box and the other keeps the aspect ratio, rounded, at least 1.
+TSize FitSize(TSize picture, TSize box) noexcept;
+
+// The smallest n in 1..8 for which a decode at n/8 is at least `target`.
+int DctEighthsFor(TSize picture, TSize target) noexcept;
+
+// The size the decoder's picture is shown at in box, orientation applied.
+TSize FittedSize(const TJpegDecoder& decoder, TSize box);
+
+// Decodes the picture fitted into box with its orientation applied, into
+// `out`; `scratch` is working memory. Both grow only, so they are worth
+// keeping across pictures. Throws EJPEG.
+TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch);
+
+}  // namespace ssaver

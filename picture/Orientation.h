@@ -1,0 +1,39 @@
+// EXIF orientation: how a camera says its picture is to be turned for display,
+// read with libexif and applied to decoded pixels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "picture/PixelBuffer.h"
+
+namespace ssaver {
+
+// The tag's values 1..8: the stored picture is shown after this transform.
+enum class TOrientation : std::uint8_t {
+  Normal = 1,
+  MirrorHorizontal = 2,
+  Rotate180 = 3,
+  MirrorVertical = 4,
+  Transpose = 5,   // mirrored about the top-left to bottom-right diagonal
+  Rotate90 = 6,    // clockwise
+  Transverse = 7,  // mirrored about the other diagonal
+  Rotate270 = 8,   // clockwise
+};
+
+// True for the orientations that swap width and height.
+bool SwapsAxes(TOrientation orientation) noexcept;
+
+// The orientation in an APP1 segment's payload ("Exif\0\0" and a TIFF
+// structure); Normal when the payload holds none or is not readable EXIF.
+TOrientation ExifOrientation(std::span<const std::uint8_t> app1);
+
+// The orientation of a JPEG file: its header is read (EJPEG when it cannot
+// be), then its first EXIF segment.
+TOrientation ReadJpegOrientation(std::span<const std::uint8_t> jpeg);
+
+// Writes source turned by orientation into buffer and returns the view.
+// source must not lie in buffer.
+TRgbView ApplyOrientation(const TRgbView& source, TOrientation orientation, TPixelBuffer& buffer);
+
+}  // namespace ssaver

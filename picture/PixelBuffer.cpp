@@ -1,0 +1,33 @@
+#include "picture/PixelBuffer.h"
+
+#include <cstdlib>
+
+#include "picture/JpegError.h"
+
+namespace ssaver {
+
+void TPixelBuffer::Free::operator()(std::uint8_t* p) const noexcept {
+  std::free(p);
+}
+
+std::size_t TPixelBuffer::StrideFor(std::int32_t width) noexcept {
+  return (static_cast<std::size_t>(width) * 3 + 31) / 32 * 32;
+}
+
+TRgbView TPixelBuffer::Reserve(std::int32_t width, std::int32_t height) {
+  if (width <= 0 || height <= 0) return {};
+  const std::size_t stride = StrideFor(width);
+  // Widths and heights are below 2^16 (libjpeg's limit), so this cannot overflow.
+  const std::size_t bytes = stride * static_cast<std::size_t>(height);
+  if (bytes > capacity_) {
+    memory_.reset();
+    capacity_ = 0;
+    void* block = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+    if (block == nullptr) throw EJPEG(JpegOutOfMemoryCode());
+    memory_.reset(static_cast<std::uint8_t*>(block));
+    capacity_ = bytes;
+  }
+  return {memory_.get(), width, height, stride};
+}
+
+}  // namespace ssaver
