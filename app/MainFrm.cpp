@@ -42,9 +42,8 @@ TMainForm::TMainForm() : Timer(*this) {
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate(TObject&) {
-  // A host's preview shows the slideshow too (on Windows "/p HWND", which the
-  // standalone rule alone would send to the black full-screen window).
-  const bool slideshow = IsSlideshowMode(Application.Arguments()) || Application.Hosted();
+  // A host's window always gets the slideshow, whatever the host passes.
+  const bool slideshow = Application.Hosted() || IsSlideshowMode(Application.Arguments());
   Extractor.reset();
   Picture.reset();
   if (!slideshow) return;
@@ -69,8 +68,12 @@ void TMainForm::TimerTimer(TObject&) {
   {
     TMemoryStream stream;
     Extractor->ExtractFile(name, stream, ArchivePassword());
-    // Only what the window shows is decoded.
-    Picture->SetViewport(Width(), Height(), TPicturePlacement::Natural);
+    // Only what the window shows is decoded. A host's window (a preview, one
+    // monitor of several) gets each picture fitted; our own window shows it
+    // at its natural size.
+    Picture->SetViewport(
+        Width(), Height(),
+        Application.Hosted() ? TPicturePlacement::Fit : TPicturePlacement::Natural);
     Picture->LoadFromStream(stream);
   }
   ++PictureIndex;

@@ -1,8 +1,9 @@
 // The slideshow window. Its create event decides the run mode from the
-// command line; in slideshow mode it loads the catalogue of the archive bound
-// to the executable and arms a one-second timer. Each tick extracts the next
-// entry, loads it as a JPEG picture and has it painted centred on the black
-// window. Any key, any click, or a mouse movement of more than 5 pixels
+// command line (a host's window always gets the slideshow, and no input
+// reaches the form there); in slideshow mode it loads the catalogue of the
+// archive bound to the executable and arms a one-second timer. Each tick
+// extracts the next entry, loads it as a JPEG picture and has it painted
+// centred on the black window. Any key, any click, or a mouse movement of more than 5 pixels
 // between two movement events closes the window, which ends the program.
 //
 // Nothing is caught here: a failure leaves its handler and is reported by the

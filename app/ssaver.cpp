@@ -1,7 +1,9 @@
 // The screen saver's program entry.
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "app/HostWindow.h"
+#include "app/HostWindowChoice.h"
 #include "app/MainFrm.h"
 #include "platform/Locale.h"
 #include "platform/StandardStreams.h"
@@ -18,8 +20,16 @@ int main(int argc, char** argv) {
   std::vector<const char*> utf8{argc > 0 ? argv[0] : ""};
   for (const std::string& argument : arguments) utf8.push_back(argument.c_str());
   Application.Initialize(static_cast<int>(utf8.size()), utf8.data());
-  if (const auto host = HostWindowFromArguments(Application.Arguments())) {
-    Application.SetHostWindow(*host);
+  try {
+    if (const auto window =
+            ChooseHostWindow(Application.Arguments(), std::getenv("XSCREENSAVER_WINDOW"))) {
+      Application.HostIn(*window);
+    }
+  } catch (const EHostWindowError& error) {
+    // Started by a host that we cannot follow: no window of ours over its own.
+    std::fprintf(stderr, "%s: %s\n", Application.Title().c_str(),
+                 ReportText(error.Message()).c_str());
+    return 1;
   }
   Application.CreateForm(MainForm);
   Application.Run();

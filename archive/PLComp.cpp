@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "archive/PLConst.h"
+#include "platform/Format.h"
 
 namespace ssaver {
 
@@ -20,8 +21,23 @@ void ZFree(voidpf, voidpf address) {
   std::free(address);
 }
 
-[[noreturn]] void RaiseZlibError() {
-  throw EDecompressionError(kZlibError);
+[[noreturn]] void RaiseZlibError(std::string reason = {}) {
+  throw EDecompressionError(kZlibError, std::move(reason));
+}
+
+// One call of inflate on what z holds, and the failures every reader of a
+// zlib stream shares: what zlib refuses, and a stream that can make no
+// progress (a preset dictionary asked for: calling again would spin
+// forever). Answers true at the end of the zlib stream.
+bool InflateStep(z_stream& z) {
+  const uInt inputBefore = z.avail_in;
+  const uInt outputBefore = z.avail_out;
+  const int status = inflate(&z, Z_NO_FLUSH);
+  if (status < 0) RaiseZlibError(z.msg != nullptr ? z.msg : "");
+  if (status == Z_STREAM_END) return true;
+  if (status == Z_NEED_DICT) RaiseZlibError("a preset dictionary is needed");
+  if (z.avail_in == inputBefore && z.avail_out == outputBefore) RaiseZlibError();
+  return false;
 }
 
 }  // namespace
@@ -78,18 +94,11 @@ std::int64_t TDecompressionStream::Read(void* buffer, std::int64_t count) {
       if (AfterChunkRead) AfterChunkRead(*this);
     }
     const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room, INT_MAX));
-    const uInt inputBefore = z.avail_in;
     z.next_out = out + (count - room);
     z.avail_out = offered;
-    const int result = inflate(&z, Z_NO_FLUSH);
+    const bool ended = InflateStep(z);
     room -= offered - z.avail_out;
-    if (result < 0) RaiseZlibError();
-    if (result == Z_STREAM_END) return count - room;
-    // A stream that asks for a preset dictionary would get nowhere on every
-    // later call: calling again would spin forever.
-    if (result == Z_NEED_DICT || (z.avail_in == inputBefore && z.avail_out == offered)) {
-      RaiseZlibError();
-    }
+    if (ended) return count - room;
   }
   return count;
 }
@@ -154,9 +163,10 @@ class TInflater {
 // which grows with the output (never ahead of what the input can give).
 // zlib is called on the same input chunks, with output room up to u, so it
 // produces and refuses exactly what reading the decompression stream in
-// chunks would.
+// chunks would. An entry is whole only when it inflates to exactly u bytes:
+// data that ends first is a corrupt entry, not a shorter one.
 void InflateEntry(std::int32_t u, TMemoryStream& stream) {
-  if (u > kMaxInflatedEntrySize) RaiseZlibError();
+  if (u > kMaxInflatedEntrySize) RaiseZlibError("the entry's size is too large");
   TMemoryStream result;
   stream.SetPosition(0);
   if (u > 0) {
@@ -173,7 +183,7 @@ void InflateEntry(std::int32_t u, TMemoryStream& stream) {
     result.SetSize(room);
     while (produced < u) {
       if (z.avail_in == 0) {
-        if (consumed == inputSize) break;  // the data ends short of u
+        if (consumed == inputSize) RaiseZlibError("the compressed data is cut short");
         const std::int64_t n = std::min(kZlibChunkSize, inputSize - consumed);
         z.next_in = const_cast<Bytef*>(input + consumed);
         z.avail_in = static_cast<uInt>(n);
@@ -184,20 +194,16 @@ void InflateEntry(std::int32_t u, TMemoryStream& stream) {
         result.SetSize(room);
       }
       const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room - produced, INT_MAX));
-      const uInt inputBefore = z.avail_in;
       z.next_out = reinterpret_cast<Bytef*>(result.Memory()) + produced;
       z.avail_out = offered;
-      const int status = inflate(&z, Z_NO_FLUSH);
+      const bool ended = InflateStep(z);
       produced += offered - z.avail_out;
-      if (status < 0) RaiseZlibError();
-      if (status == Z_STREAM_END) break;
-      // A stream that asks for a preset dictionary would get nowhere on every
-      // later call: calling again would spin forever.
-      if (status == Z_NEED_DICT || (z.avail_in == inputBefore && z.avail_out == offered)) {
-        RaiseZlibError();
-      }
+      if (ended) break;
     }
-    result.SetSize(produced);
+    if (produced < u) {
+      RaiseZlibError(FormatText("the data inflates to %lld bytes, not %d",
+                                static_cast<long long>(produced), static_cast<int>(u)));
+    }
   }
   // Hand the result over instead of copying it back; on any failure above
   // the caller's stream still holds its zlib data.

@@ -77,12 +77,14 @@ class TDecompressionStream : public TCustomZlibStream {
 };
 
 // Replaces the content of stream (an entry's zlib data) by the first u bytes
-// it inflates to, or fewer when the data ends first, and leaves it at
-// position 0. u <= 0 gives an empty entry without examining the data. u above
-// kMaxInflatedEntrySize and every zlib failure raise EDecompressionError
-// "error"; stream then keeps its previous content. The result is sized at
-// once for min(u, 4 x the stored bytes + 1 MiB), as far as a claimed u is
-// believed before inflating; beyond that it grows with what zlib gives.
+// it inflates to and leaves it at position 0; zlib is never asked for more
+// than u bytes. u <= 0 gives an empty entry without examining the data. u
+// above kMaxInflatedEntrySize, every zlib failure, data that ends before its
+// zlib stream does (cut short) and a zlib stream that ends before u bytes
+// raise EDecompressionError "error" (the cause as its reason); stream then
+// keeps its previous content. The result is sized at once for min(u, 4 x
+// the stored bytes + 1 MiB), as far as a claimed u is believed before
+// inflating; beyond that it grows with what zlib gives.
 void InflateEntry(std::int32_t u, TMemoryStream& stream);
 
 }  // namespace ssaver

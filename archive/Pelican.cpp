@@ -229,13 +229,21 @@ std::int64_t TExtractFromEXE::LocateBody(TFileStream& file) {
   return length;
 }
 
-const std::string& TExtractFromEXE::ArchivePath() {
-  if (ExeFileName.empty()) ExeFileName = RunningExecutablePath();
-  return ExeFileName;
+TFileStream& TExtractFromEXE::ArchiveFile() {
+  if (file_ && openedPath_ == ExeFileName) return *file_;
+  file_.reset();
+  if (ExeFileName.empty()) {
+    ExeFileName = RunningExecutablePath();
+    file_ = OpenRunningExecutable(FileShare::DenyWrite);
+  } else {
+    file_ = std::make_unique<TFileStream>(ExeFileName, FileOpen::Read, FileShare::DenyWrite);
+  }
+  openedPath_ = ExeFileName;
+  return *file_;
 }
 
 void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
-  TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+  TFileStream& file = ArchiveFile();
   const std::int64_t length = LocateBody(file);
   target.SetSize(0);
   target.SetPosition(0);
@@ -248,7 +256,7 @@ void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
 // are read, so a tick costs the same in a large archive as in a small one.
 
 void TExtractFromEXE::LoadCatalogue() {
-  TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+  TFileStream& file = ArchiveFile();
   TBodyInFile body(file, LocateBody(file));
   fileList_.ReadCatalogue(body);
 }
@@ -259,14 +267,29 @@ void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output
   std::int32_t index = 0;
   TDataBlockHeader header;
   {
-    TFileStream file(ArchivePath(), FileOpen::Read, FileShare::DenyWrite);
+    TFileStream& file = ArchiveFile();
     TBodyInFile body(file, LocateBody(file));
     catalogue.ReadCatalogue(body);
     if (!catalogue.FindEntry(name, index)) throw EPLFileEntryNotFound();
     header = catalogue[index].CopyStoredBytes(body, output);
   }
-  // The file is closed before the slow part.
   catalogue[index].DecodeStoredBytes(header, output, password);
+}
+
+TDataBlockHeader TExtractFromEXE::ReadDataBlockHeader(const TFileEntry& entry) {
+  TFileStream& file = ArchiveFile();
+  TBodyInFile body(file, LocateBody(file));
+  return entry.ReadDataBlockHeader(body);
+}
+
+std::int64_t TExtractFromEXE::ExecutableSize() {
+  TFileStream& file = ArchiveFile();
+  try {
+    LocateBody(file);
+  } catch (const EPLInvalidEXESignature&) {
+    return file.Size();
+  }
+  return file.Position();
 }
 
 void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,

@@ -89,18 +89,24 @@ class TFileList {
   std::vector<std::unique_ptr<TFileEntry>> entries_;
 };
 
+// The one reader of bound archives, for the screen saver and the tools
+// alike. The file is opened by the first read (read-only, other readers
+// allowed, writers denied) and held until the reader is freed, so every
+// later read sees the image that was opened, even when the path has since
+// been renamed over, rebound or removed. Setting ExeFileName to another path
+// opens that one on the next read.
 class TExtractFromEXE {
  public:
   // The file that carries the archive. Empty until the first read of the
-  // archive sets it to the running executable; tools and tests may set it first.
+  // archive sets it to the running executable, which is then opened as the
+  // image that was started; tools and tests may set it first.
   std::string ExeFileName;
 
   TFileList& FileList() noexcept { return fileList_; }
   const TFileList& FileList() const noexcept { return fileList_; }
 
-  // Copies the archive body of ExeFileName into target (emptied first),
-  // which is then at its end. The file is opened read-only, writers denied,
-  // for this call only.
+  // Copies the archive body into target (emptied first), which is then at
+  // its end.
   void ReadArchive(TMemoryStream& target);
 
   // Fills FileList from the file's archive; on failure FileList is unchanged.
@@ -108,20 +114,31 @@ class TExtractFromEXE {
   // only the trailer, the end record and the catalogue.
   void LoadCatalogue();
 
-  // Reads the archive afresh, looks name up in its catalogue and extracts
-  // that entry into output, positioned at 0. Of the body only the end
-  // record, the catalogue and the entry's data block are read; the file is
-  // closed before decryption and inflation.
+  // Reads the catalogue afresh, looks name up in it and extracts that entry
+  // into output, positioned at 0. Of the body only the end record, the
+  // catalogue and the entry's data block are read; decryption and inflation
+  // work on the entry's bytes in memory.
   void ExtractFile(const std::string& name, TMemoryStream& output, const std::string& password);
 
+  // The data block header of entry (of FileList) where it lies, with the
+  // checks of extraction: EReadError when the block is not inside the body.
+  TDataBlockHeader ReadDataBlockHeader(const TFileEntry& entry);
+
+  // How many bytes of the file come before its archive body: all of them
+  // when it carries no archive (no trailer magic). A trailer whose L does
+  // not fit the file raises "Stream read error".
+  std::int64_t ExecutableSize();
+
  private:
-  // ExeFileName, set to the running executable first when empty.
-  const std::string& ArchivePath();
+  // The held file, opened first when there is none or ExeFileName changed.
+  TFileStream& ArchiveFile();
   // Checks size, trailer magic and L, in that order; answers L and leaves
   // the file at the body's first byte.
   static std::int64_t LocateBody(TFileStream& file);
 
   TFileList fileList_;
+  std::unique_ptr<TFileStream> file_;
+  std::string openedPath_;
 };
 
 // Lookup and extraction on an archive body already in memory; raises

@@ -129,7 +129,7 @@ void OursMD4(benchmark::State& state, std::size_t size) {
     hash->Start();
     hash->Feed(message.data(), static_cast<std::int32_t>(message.size()));
     hash->Finish();
-    benchmark::DoNotOptimize(hash->DigestData());
+    benchmark::DoNotOptimize(hash->DigestData().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }

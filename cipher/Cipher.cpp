@@ -86,19 +86,21 @@ void TCipher::InitChaining(const void* vector) {
   SetStateFlag(kInitialized, true);
 }
 
-void TCipher::Init(const void*, std::int32_t, const void*) {}
-
-void TCipher::EncryptBlock(void*) {}
-
-void TCipher::DecryptBlock(void*) {}
-
-void TCipher::EncryptBlocks(std::uint8_t* blocks, std::size_t count) {
-  for (; count > 0; --count, blocks += blockSize_) EncryptBlock(blocks);
+void TCipher::Init(const void* key, std::int32_t keyLength, const void* vector) {
+  CheckKeySize(keyLength);
+  if (!ScheduleKey(static_cast<const std::uint8_t*>(key), keyLength)) return;
+  InitChaining(vector);
 }
 
-void TCipher::DecryptBlocks(std::uint8_t* blocks, std::size_t count) {
-  for (; count > 0; --count, blocks += blockSize_) DecryptBlock(blocks);
+bool TCipher::ScheduleKey(const std::uint8_t*, std::int32_t) {
+  return false;
 }
+
+void TCipher::EncryptOneBlock(std::uint8_t*) {}
+
+void TCipher::DecryptOneBlock(std::uint8_t*) {}
+
+void TCipher::CodeInMode(bool, const std::uint8_t*, std::uint8_t*, std::size_t) {}
 
 THash& TCipher::PasswordHash() {
   if (!passwordHash_) {
@@ -113,10 +115,11 @@ void TCipher::InitKey(const std::string& password, const void* vector) {
   hash.Start();
   hash.Feed(password.data(), static_cast<std::int32_t>(password.size()));
   hash.Finish();
-  const std::int32_t digestLength = hash.DigestLength();
-  Init(hash.DigestData(), digestLength < maxKeySize_ ? digestLength : maxKeySize_, vector);
+  const std::span<std::uint8_t> digest = hash.DigestArea();
+  const auto digestLength = static_cast<std::int32_t>(digest.size());
+  Init(digest.data(), digestLength < maxKeySize_ ? digestLength : maxKeySize_, vector);
   // The whole digest, not only the key bytes, is replaced by its encryption.
-  EncryptBuffer(hash.DigestData(), hash.DigestData(), digestLength);
+  EncryptBuffer(digest.data(), digest.data(), digestLength);
   ResetChain();
   SetStateFlag(kKeyFromPassword, true);
 }

@@ -1,9 +1,10 @@
-// TCipher: the base of the block ciphers (unit PLCipher). It owns the buffers
+// TCipher: the base of the block ciphers. It owns the buffers
 // every block cipher needs (key schedule, initial vector, chaining register,
 // scratch block), sized from the concrete class's DescribeSizes; keys itself
-// from raw bytes (Init, the concrete cipher's) or from a password (InitKey,
-// through the password hash, MD4 by default); and codes byte ranges, streams
-// and texts in the eight chaining modes.
+// from raw bytes (Init) or from a password (InitKey, through the password
+// hash, MD4 by default); and codes byte ranges, streams and texts in the
+// eight chaining modes. A concrete cipher (TBlockCipher, cipher/BlockCipher.h)
+// supplies its key schedule and runs the modes over its block primitive.
 //
 // Calling order: construction, InitKey or Init, any number of coding calls
 // with ResetChain between messages, destruction. The chaining register
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "cipher/ChainModes.h"
 #include "cipher/Hash.h"
 #include "platform/Exception.h"
 #include "protection/Protection.h"
@@ -27,21 +29,6 @@ namespace ssaver {
 
 class TCipher;
 class TStream;
-
-enum ChainMode : std::uint8_t {
-  chainCTS = 0,     // block mode, the register accumulates the ciphertext by xor
-  chainCBC = 1,     // cipher block chaining
-  chainCFB = 2,     // 8-bit cipher feedback
-  chainOFB = 3,     // 8-bit output feedback
-  chainECB = 4,     // independent blocks
-  chainCTSMAC = 5,  // the MAC modes write nothing; the value is the chaining register
-  chainCBCMAC = 6,
-  chainCFBMAC = 7,
-};
-
-constexpr bool IsMacMode(ChainMode mode) {
-  return mode >= chainCTSMAC;
-}
 
 inline constexpr const char* kKeyLengthInvalid =
     "Length from Encryptionkey is invalid.\r\nKeysize for %s must be to %d-%d bytes";
@@ -146,9 +133,11 @@ class TCipher : public TProtection {
 
   // Keys the cipher from the first keyLength bytes at key; vector is
   // BlockSize bytes or null (then the initial vector is the encryption of
-  // what Wipe left in it). Every override calls CheckKeySize first and
-  // InitChaining last. The base keys nothing.
-  virtual void Init(const void* key, std::int32_t keyLength, const void* vector);
+  // what Wipe left in it). The cipher is wiped first; keyLength becomes 0
+  // when negative and is cut to MaxKeySize (or refused, code 2, under
+  // StrictKeySize); then the concrete class's ScheduleKey keys it and the
+  // chaining starts. A class without a key schedule (the base) stays unkeyed.
+  void Init(const void* key, std::int32_t keyLength, const void* vector);
   // Keys the cipher with the password's digest, then encrypts the digest in
   // place and returns to the start of a message.
   void InitKey(const std::string& password, const void* vector = nullptr);
@@ -159,8 +148,8 @@ class TCipher : public TProtection {
   virtual void Wipe();
 
   // BlockSize bytes in place. The base does nothing.
-  virtual void EncryptBlock(void* block);
-  virtual void DecryptBlock(void* block);
+  void EncryptBlock(void* block) { EncryptOneBlock(static_cast<std::uint8_t*>(block)); }
+  void DecryptBlock(void* block) { DecryptOneBlock(static_cast<std::uint8_t*>(block)); }
 
   // size bytes from source to dest in the current mode (dest may equal
   // source; otherwise they must not overlap). The MAC modes write nothing,
@@ -178,44 +167,42 @@ class TCipher : public TProtection {
 
   void BeginCoding(ProtectionAction action) override;
   void EndCoding(ProtectionAction action) override;
-  void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
 
  protected:
+  // Decrypts in actDecode and encrypts in every other action it allows.
+  void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
+
   // Buffers sized from cipherClass's DescribeSizes, then wiped. cipherClass
   // is the concrete class being built.
   TCipher(CipherClassRef cipherClass, TProtection* chain);
   ~TCipher() override;
+
+  [[noreturn]] void RaiseCipherError(std::int32_t code, const std::string& message) const;
+
+  // The key schedule as words (ScheduleSize bytes, 4-byte aligned).
+  std::uint32_t* ScheduleWords() noexcept { return keySchedule_.get(); }
+  // The register and the scratch block, BlockSize bytes each, for the modes.
+  std::uint8_t* ChainRegisterBytes() noexcept { return chainRegister_.get(); }
+  std::uint8_t* ScratchBlockBytes() noexcept { return scratchBlock_.get(); }
+
+ private:
+  // The concrete cipher's part. ScheduleKey keys the wiped schedule from
+  // keyLength bytes (0..MaxKeySize) and may refuse a length; false when the
+  // class has no key schedule. Encrypt/DecryptOneBlock code one block in place;
+  // CodeInMode codes size bytes (> 0) in the current mode. The base keys
+  // and codes nothing.
+  virtual bool ScheduleKey(const std::uint8_t* key, std::int32_t keyLength);
+  virtual void EncryptOneBlock(std::uint8_t* block);
+  virtual void DecryptOneBlock(std::uint8_t* block);
+  virtual void CodeInMode(bool encrypt, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t size);
 
   // Clears the initialised flag and wipes; keyLength becomes 0 when
   // negative and is cut to MaxKeySize (or refused under StrictKeySize).
   void CheckKeySize(std::int32_t& keyLength);
   // Sets up the initial vector and the register; the cipher is then initialised.
   void InitChaining(const void* vector);
-  [[noreturn]] void RaiseCipherError(std::int32_t code, const std::string& message) const;
 
-  // count whole blocks in place, independently of each other. The modes use
-  // these wherever blocks do not depend on each other, so a concrete cipher
-  // can keep several in flight; the base codes one after the other.
-  virtual void EncryptBlocks(std::uint8_t* blocks, std::size_t count);
-  virtual void DecryptBlocks(std::uint8_t* blocks, std::size_t count);
-
-  // count whole blocks of the chained block modes, with the register chain.
-  // Encryption: C := E(P xor R), then R := R xor C (accumulate, chainCTS) or
-  // R := C (chainCBC); C goes to out, or nowhere when out is null (the MAC
-  // modes), and the last C also to last when that is not null. Decryption:
-  // write D(C) xor R, then R as above. in and out are one buffer or do not
-  // overlap. The base goes through EncryptBlock and DecryptBlocks; a
-  // concrete cipher can keep the register and the blocks in registers.
-  virtual void EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
-                              std::uint8_t* chain, bool accumulate, std::uint8_t* last);
-  virtual void DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
-                              std::uint8_t* chain, bool accumulate);
-
-  // The key schedule as words (ScheduleSize bytes, 4-byte aligned).
-  std::uint32_t* ScheduleWords() noexcept { return keySchedule_.get(); }
-  const std::uint32_t* ScheduleWords() const noexcept { return keySchedule_.get(); }
-
- private:
   std::span<const std::uint8_t> Block(const std::unique_ptr<std::uint8_t[]>& block) const noexcept {
     return {block.get(), static_cast<std::size_t>(blockSize_)};
   }
@@ -223,10 +210,8 @@ class TCipher : public TProtection {
     return reinterpret_cast<const std::uint8_t*>(keySchedule_.get());
   }
   void CheckInitialized() const;
-  void EncryptBlockMode(const std::uint8_t* source, std::uint8_t* dest, std::size_t size);
-  void DecryptBlockMode(const std::uint8_t* source, std::uint8_t* dest, std::size_t size);
-  void CodeTail(const std::uint8_t* source, std::uint8_t* dest, std::size_t size);
-  void CodeByteMode(const std::uint8_t* source, std::uint8_t* dest, std::size_t size, bool encrypt);
+  void CodeBuffer(bool encrypt, const void* source, void* dest, std::int32_t size);
+  void RestartChain(ProtectionAction action);
 
   CipherClassRef class_;
   ChainMode chaining_ = chainCTS;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cipher/MAC.h"
 #include "protection/ByteHelpers.h"
 #include "protection/Random.h"
 #include "protection/StringFormats.h"
@@ -27,7 +26,8 @@ std::string THashClass::DigestOfText(const std::string& text, TProtection* chain
   hash->Start();
   hash->Feed(text.data(), static_cast<std::int32_t>(text.size()));
   hash->Finish();
-  return ConvertToFormat(hash->DigestData(), hash->DigestLength(), formatNumber);
+  const std::span<const std::uint8_t> digest = hash->DigestData();
+  return ConvertToFormat(digest.data(), static_cast<std::int32_t>(digest.size()), formatNumber);
 }
 
 void THash::Start() {
@@ -40,28 +40,26 @@ void THash::Finish() {
   NotifyChain(false);
 }
 
-std::uint8_t* THash::DigestData() {
-  // The base has no digest; with a length of 0 nothing reads or writes here.
-  return const_cast<std::uint8_t*>(TestBlock.data());
+std::span<std::uint8_t> THash::DigestArea() {
+  return {};
 }
 
 void THash::NotifyChain(bool started) {
   TProtection* chain = Chain();
   if (chain == nullptr) return;
-  if (auto* mac = dynamic_cast<TMAC*>(chain)) {
-    if (started) {
-      mac->HashStarted(*this);
-    } else {
-      mac->HashFinished(*this);
-    }
-    return;
+  if (started) {
+    chain->DigestStarted(*this, DigestArea());
+  } else {
+    chain->DigestFinished(*this, DigestArea());
   }
-  if (!started) chain->ProcessBuffer(DigestData(), DigestLength(), actScramble);
 }
 
 void THash::BeginCoding(ProtectionAction action) {
   Start();
-  if (action == actWipe) RandomizeBuffer(TimeSeed(), DigestData(), DigestLength());
+  if (action == actWipe) {
+    const std::span<std::uint8_t> state = DigestArea();
+    RandomizeBuffer(TimeSeed(), state.data(), static_cast<std::int32_t>(state.size()));
+  }
   TProtection::BeginCoding(action);
 }
 
@@ -74,43 +72,39 @@ void THash::EndCoding(ProtectionAction action) {
   }
 }
 
-void THash::CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) {
-  if (action != actDecode) TProtection::CodeBlock(buffer, size, action);
-  if (Allows(action)) {
-    if (buffer == nullptr) return;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const std::int32_t digestLength = DigestLength();
-    // A class without a digest has no pieces to cut; it codes nothing.
-    if (digestLength <= 0 && action != actCalc) size = 0;
-    switch (action) {
-      case actCalc:
-        Feed(bytes, size);
-        break;
-      case actScramble:
-      case actWipe:
-        for (std::int32_t left = size; left > 0;) {
-          const std::int32_t n = std::min(left, digestLength);
-          Feed(bytes, n);
-          Finish();
-          std::copy_n(DigestData(), n, bytes);
-          bytes += n;
-          left -= n;
-        }
-        break;
-      default:
-        // The keystream: every piece feeds the whole current digest back in.
-        for (std::int32_t left = size; left > 0;) {
-          const std::int32_t n = std::min(left, digestLength);
-          Feed(DigestData(), digestLength);
-          Finish();
-          XorInto(bytes, DigestData(), n, bytes);
-          bytes += n;
-          left -= n;
-        }
-        break;
-    }
+void THash::CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) {
+  if (!Allows(action) || buffer == nullptr) return;
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  const std::int32_t digestLength = DigestLength();
+  // A class without a digest has no pieces to cut; it codes nothing.
+  if (digestLength <= 0 && action != actCalc) return;
+  switch (action) {
+    case actCalc:
+      Feed(bytes, size);
+      break;
+    case actScramble:
+    case actWipe:
+      for (std::int32_t left = size; left > 0;) {
+        const std::int32_t n = std::min(left, digestLength);
+        Feed(bytes, n);
+        Finish();
+        std::copy_n(DigestData().data(), n, bytes);
+        bytes += n;
+        left -= n;
+      }
+      break;
+    default:
+      // The keystream: every piece feeds the whole current digest back in.
+      for (std::int32_t left = size; left > 0;) {
+        const std::int32_t n = std::min(left, digestLength);
+        Feed(DigestData().data(), digestLength);
+        Finish();
+        XorInto(bytes, DigestData().data(), n, bytes);
+        bytes += n;
+        left -= n;
+      }
+      break;
   }
-  if (action == actDecode) TProtection::CodeBlock(buffer, size, action);
 }
 
 }  // namespace ssaver

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "protection/Protection.h"
@@ -75,23 +76,25 @@ class THash : public TProtection {
   // calls NotifyChain(true).
   virtual void Start();
   // Adds length bytes (0 or less adds nothing). data may be this object's
-  // own DigestData area.
+  // own digest area.
   virtual void Feed(const void* data, std::int32_t length);
-  // Completes the digest (then DigestLength bytes at DigestData) and calls
-  // NotifyChain(false) last.
+  // Completes the digest (then in DigestData) and calls NotifyChain(false)
+  // last.
   virtual void Finish();
-  // The digest area, writable: it is also the running chaining state, so
+  // The digest, DigestLength bytes; none for the base, which has no digest.
+  std::span<const std::uint8_t> DigestData() { return DigestArea(); }
+  // The same bytes, writable: they are also the running chaining state, so
   // what is written there changes the digest that follows.
-  virtual std::uint8_t* DigestData();
+  virtual std::span<std::uint8_t> DigestArea();
 
   void BeginCoding(ProtectionAction action) override;
   void EndCoding(ProtectionAction action) override;
-  void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
 
  protected:
-  // Tells the chained object that a digest began (true) or ended (false):
-  // a TMAC hears HashStarted/HashFinished, any other object scrambles the
-  // final digest in place.
+  void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) override;
+
+  // Tells the chained object that a digest began (true) or ended (false),
+  // through its DigestStarted or DigestFinished.
   void NotifyChain(bool started);
 
   // A concrete hash zeroes its digest area in its own destructor: by the

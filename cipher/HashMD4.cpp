@@ -7,7 +7,7 @@
 
 namespace ssaver {
 
-// DigestData hands out the chaining words as they lie in memory, which is
+// DigestArea hands out the chaining words as they lie in memory, which is
 // the digest's byte order only on a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
 

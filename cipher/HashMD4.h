@@ -31,7 +31,9 @@ class THash_MD4 : public THash {
   void Feed(const void* data, std::int32_t length) override;
   void Finish() override;
   // The chaining words A, B, C, D, each little-endian: after Finish, the digest.
-  std::uint8_t* DigestData() override { return reinterpret_cast<std::uint8_t*>(chainWords_); }
+  std::span<std::uint8_t> DigestArea() override {
+    return {reinterpret_cast<std::uint8_t*>(chainWords_), sizeof chainWords_};
+  }
 
   // Bytes fed since the last Start.
   std::uint64_t ByteCount() const noexcept { return byteCount_; }

@@ -13,17 +13,17 @@ TMAC::~TMAC() {
   password_.clear();
 }
 
-void TMAC::HashStarted(THash& hash) {
+void TMAC::DigestStarted(TProtection& hash, std::span<std::uint8_t> digest) {
   if (password_.empty()) return;
-  std::string digest = hash.ClassRef()->DigestOfText(password_, Chain(), 1);
-  XorInto(hash.DigestData(), digest.data(), static_cast<std::int32_t>(digest.size()),
-          hash.DigestData());
-  WipeSecretBytes(digest.data(), digest.size());
+  std::string key = dynamic_cast<THash&>(hash).ClassRef()->DigestOfText(password_, Chain(), 1);
+  XorInto(digest.data(), key.data(), static_cast<std::int32_t>(key.size()), digest.data());
+  WipeSecretBytes(key.data(), key.size());
 }
 
-void TMAC::HashFinished(THash& hash) {
-  if (Chain() != nullptr)
-    Chain()->ProcessBuffer(hash.DigestData(), hash.DigestLength(), actScramble);
+void TMAC::DigestFinished(TProtection&, std::span<std::uint8_t> digest) {
+  if (Chain() != nullptr) {
+    Chain()->ProcessBuffer(digest.data(), static_cast<std::int32_t>(digest.size()), actScramble);
+  }
 }
 
 }  // namespace ssaver

@@ -1,7 +1,8 @@
 // TMAC: turns a hash into a keyed digest. It does nothing on its own; as the
-// chained object of a hash it mixes the digest of its password into the
-// hash's starting state at every Start, and lets its own chained object (if
-// any) scramble the final digest at every Finish.
+// chained object of a hash it mixes the digest of its password (by a fresh
+// object of the hash's class) into the hash's starting state at every Start,
+// and lets its own chained object (if any) scramble the final digest at
+// every Finish.
 #pragma once
 
 #include <string>
@@ -18,10 +19,9 @@ class TMAC : public TProtection {
 
   const char* ClassName() const noexcept override { return "TMAC"; }
 
-  // Called by a hash chained to this object once its Start has set the
-  // initial values, and once its Finish has made the digest final.
-  virtual void HashStarted(THash& hash);
-  virtual void HashFinished(THash& hash);
+  // hash is the THash this object is chained to.
+  void DigestStarted(TProtection& hash, std::span<std::uint8_t> digest) override;
+  void DigestFinished(TProtection& hash, std::span<std::uint8_t> digest) override;
 
  protected:
   // Overwrites the password (0xAA, 0x55, 0x00) before it is freed.

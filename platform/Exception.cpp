@@ -4,10 +4,10 @@
 
 namespace ssaver {
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EStreamError(FormatText(kFileOpenError, path.c_str())) {}
+EFOpenError::EFOpenError(const std::string& path, std::string reason)
+    : EStreamError(FormatText(kFileOpenError, path.c_str()), std::move(reason)) {}
 
-EFCreateError::EFCreateError(const std::string& path)
-    : EStreamError(FormatText(kFileCreateError, path.c_str())) {}
+EFCreateError::EFCreateError(const std::string& path, std::string reason)
+    : EStreamError(FormatText(kFileCreateError, path.c_str()), std::move(reason)) {}
 
 }  // namespace ssaver

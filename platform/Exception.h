@@ -1,6 +1,8 @@
 // Base exception of the whole system and the stream/pointer errors of the
 // runtime layer. Every exception class of ssaver derives from Exception; its
-// message is the exact text a user sees.
+// message is the exact text a user sees. A reason (the system's word for a
+// failed call, a name) may ride along apart from the message: the library's
+// messages stay as they are, and the tools print the reason after them.
 #pragma once
 
 #include <exception>
@@ -10,12 +12,17 @@ namespace ssaver {
 
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
+  explicit Exception(std::string message, std::string reason = {})
+      : message_(std::move(message)), reason_(std::move(reason)) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
+  // Why, when known: "is a directory", "No space left on device"; may be empty.
+  const std::string& Reason() const noexcept { return reason_; }
+  void SetReason(std::string reason) { reason_ = std::move(reason); }
 
  private:
   std::string message_;
+  std::string reason_;
 };
 
 // Fixed texts of the runtime layer.
@@ -32,23 +39,29 @@ class EStreamError : public Exception {
 // A read that delivered fewer bytes than were required.
 class EReadError : public EStreamError {
  public:
-  EReadError() : EStreamError(kStreamReadError) {}
+  explicit EReadError(std::string reason = {})
+      : EStreamError(kStreamReadError, std::move(reason)) {}
 };
 
 class EWriteError : public EStreamError {
  public:
-  EWriteError() : EStreamError(kStreamWriteError) {}
+  explicit EWriteError(std::string reason = {})
+      : EStreamError(kStreamWriteError, std::move(reason)) {}
 };
 
 class EFOpenError : public EStreamError {
  public:
-  explicit EFOpenError(const std::string& path);
+  explicit EFOpenError(const std::string& path, std::string reason = {});
 };
 
 class EFCreateError : public EStreamError {
  public:
-  explicit EFCreateError(const std::string& path);
+  explicit EFCreateError(const std::string& path, std::string reason = {});
 };
+
+// The system's text for the error code of the last failed call of this
+// thread ("No space left on device"); "is a directory" for a directory.
+std::string LastSystemErrorText();
 
 // Freeing an object that is still referenced.
 class EInvalidPointer : public Exception {

@@ -1,10 +1,13 @@
-// The process's command line and standard streams as bytes: UTF-8 arguments
-// and binary (untranslated) input and output on every platform.
+// The program's command line and standard streams as bytes: UTF-8 arguments,
+// and standard input and output as untranslated streams on every platform.
+// Reads fill the buffer unless the input ends; a failed read or write carries
+// the system's reason.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/Streams.h"
 
 namespace ssaver {
 
@@ -12,10 +15,9 @@ namespace ssaver {
 // taken from the wide command line, so no character is lost to a code page.
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
 
-// Reads up to size bytes of standard input; 0 at its end. Raises EReadError.
-std::size_t ReadStandardInput(void* buffer, std::size_t size);
-// Writes all bytes to standard output. Raises EWriteError.
-void WriteStandardOutput(const void* data, std::size_t size);
+TStream& StandardInput();
+TStream& StandardOutput();
+
 // True when standard error is shown on a terminal (a console on Windows).
 bool StandardErrorIsTerminal();
 

@@ -1,11 +1,18 @@
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/Exception.h"
 #include "platform/StandardStreams.h"
 
 namespace ssaver {
+
+namespace {
+
+// A duplicate, so that closing the stream leaves the descriptor itself open.
+TFileStream* Adopt(int fd, const char* name) {
+  return new TFileStream(::fcntl(fd, F_DUPFD_CLOEXEC, 3), name);
+}
+
+}  // namespace
 
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
@@ -13,24 +20,14 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
   return arguments;
 }
 
-std::size_t ReadStandardInput(void* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError();
-    return static_cast<std::size_t>(n);
-  }
+TStream& StandardInput() {
+  static TFileStream* const stream = Adopt(STDIN_FILENO, "standard input");
+  return *stream;
 }
 
-void WriteStandardOutput(const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError();
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+TStream& StandardOutput() {
+  static TFileStream* const stream = Adopt(STDOUT_FILENO, "standard output");
+  return *stream;
 }
 
 bool StandardErrorIsTerminal() {

@@ -1,13 +1,10 @@
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // Needs the declarations of windows.h before it.
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 
-#include "platform/Exception.h"
 #include "platform/StandardStreams.h"
 #include "platform/WideText_win32.h"
 
@@ -15,14 +12,18 @@ namespace ssaver {
 
 namespace {
 
-// Text mode would turn "\n" into "\r\n" and stop input at a 0x1A byte.
-void UseBinaryMode() {
-  static const bool done = [] {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    return true;
-  }();
-  (void)done;
+// A duplicate of the standard handle, so that closing the stream leaves the
+// handle itself open. Reading and writing the handle directly bypasses the C
+// runtime's text mode: no "\r\n" for "\n", no end of input at a 0x1A byte.
+TFileStream* Adopt(DWORD which, const char* name) {
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  HANDLE original = ::GetStdHandle(which);
+  if (original == nullptr || original == INVALID_HANDLE_VALUE ||
+      !::DuplicateHandle(process, original, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    copy = INVALID_HANDLE_VALUE;
+  }
+  return new TFileStream(reinterpret_cast<TNativeFile>(copy), name);
 }
 
 }  // namespace
@@ -40,22 +41,14 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
   return arguments;
 }
 
-std::size_t ReadStandardInput(void* buffer, std::size_t size) {
-  UseBinaryMode();
-  const int n = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
-  if (n < 0) throw EReadError();
-  return static_cast<std::size_t>(n);
+TStream& StandardInput() {
+  static TFileStream* const stream = Adopt(STD_INPUT_HANDLE, "standard input");
+  return *stream;
 }
 
-void WriteStandardOutput(const void* data, std::size_t size) {
-  UseBinaryMode();
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const int n = _write(1, p, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
-    if (n <= 0) throw EWriteError();
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+TStream& StandardOutput() {
+  static TFileStream* const stream = Adopt(STD_OUTPUT_HANDLE, "standard output");
+  return *stream;
 }
 
 bool StandardErrorIsTerminal() {

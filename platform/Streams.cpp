@@ -21,11 +21,13 @@ std::int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
-  if (count < 0 || (count > 0 && Read(buffer, count) != count)) throw EReadError();
+  if (count < 0) throw EReadError();
+  if (count > 0 && Read(buffer, count) != count) throw EReadError(FailureReason());
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-  if (count < 0 || (count > 0 && Write(buffer, count) != count)) throw EWriteError();
+  if (count < 0) throw EWriteError();
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError(FailureReason());
 }
 
 std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
@@ -166,7 +168,7 @@ std::int64_t TMemoryStream::CopyFrom(TStream& source, std::int64_t count) {
   if (done != count) {
     size_ = std::max(old, start + done);
     position_ = start + done;
-    throw EReadError();
+    throw EReadError(source.FailureReason());
   }
   position_ = start + count;
   return count;

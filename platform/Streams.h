@@ -52,6 +52,11 @@ class TStream {
   // Raises EReadError when the source holds fewer than count bytes, or for a
   // negative count.
   virtual std::int64_t CopyFrom(TStream& source, std::int64_t count);
+
+  // Why the last Read or Write came up short, when the system said so
+  // ("No space left on device"); empty otherwise. Rides along with the
+  // EReadError or EWriteError of ReadBuffer, WriteBuffer and CopyFrom.
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // A stream over one contiguous block of memory that grows on demand.
@@ -129,12 +134,15 @@ class TFileStream : public TStream {
   std::int64_t Size() override;
   void SetSize(std::int64_t size) override;
 
+  std::string FailureReason() const override;
+
   const std::string& FileName() const noexcept { return path_; }
   TNativeFile Handle() const noexcept { return handle_; }
 
  private:
   std::string path_;
   TNativeFile handle_ = kNoNativeFile;
+  std::string failure_;
 };
 
 // What tells one file from another: device and inode on POSIX, volume serial

@@ -31,32 +31,22 @@ TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share
   do {
     handle_ = ::open(path.c_str(), flags, 0666);
   } while (handle_ < 0 && errno == EINTR);
-  if (handle_ < 0) {
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(handle_);
+  const auto fail = [&](std::string reason) {
+    if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
-    if (creating) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
+    if (creating) throw EFCreateError(path, std::move(reason));
+    throw EFOpenError(path, std::move(reason));
+  };
+  if (handle_ < 0) fail(LastSystemErrorText());
+  struct stat info {};
+  if (::fstat(handle_, &info) != 0) fail(LastSystemErrorText());
+  if (S_ISDIR(info.st_mode)) fail("is a directory");
   if (share != FileShare::DenyNone) {
     const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(handle_, op) != 0) {
-      ::close(handle_);
-      handle_ = -1;
-      if (creating) throw EFCreateError(path);
-      throw EFOpenError(path);
-    }
+    if (::flock(handle_, op) != 0) fail("in use by another program");
   }
   // Truncate only once the lock is ours, so a shared reader is never cut short.
-  if (creating && ::ftruncate(handle_, 0) != 0) {
-    ::close(handle_);
-    handle_ = -1;
-    throw EFCreateError(path);
-  }
+  if (creating && ::ftruncate(handle_, 0) != 0) fail(LastSystemErrorText());
 }
 
 TFileStream::~TFileStream() {
@@ -64,6 +54,7 @@ TFileStream::~TFileStream() {
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
@@ -71,6 +62,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
         static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::read(handle_, out + done, chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure_ = LastSystemErrorText();
     if (n <= 0) break;
     done += n;
   }
@@ -78,6 +70,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < count) {
@@ -85,6 +78,7 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
         static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
     const ssize_t n = ::write(handle_, in + done, chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure_ = LastSystemErrorText();
     if (n <= 0) break;
     done += n;
   }
@@ -120,7 +114,11 @@ std::int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(std::int64_t size) {
   if (size < 0) size = 0;
-  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EWriteError();
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EWriteError(LastSystemErrorText());
+}
+
+std::string TFileStream::FailureReason() const {
+  return failure_;
 }
 
 bool GetFileIdentity(const std::string& path, FileIdentity& identity) {

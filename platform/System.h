@@ -1,8 +1,12 @@
-// Services of the operating system that the design expects of its platform.
+// Services of the operating system: the running executable's path, the time
+// of day and a performance counter.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/Streams.h"
 
 namespace ssaver {
 
@@ -13,6 +17,11 @@ const std::string& RunningExecutablePath();
 // The characters that end a folder's name in a path: "/" on POSIX, "\\" and
 // "/" on Windows.
 extern const char* const kPathSeparators;
+
+// The running program's own image, opened for reading with share: the file
+// that was started, even when its path has since been renamed over or
+// removed. Raises "Cannot open file %s" with RunningExecutablePath().
+std::unique_ptr<TFileStream> OpenRunningExecutable(FileShare share);
 
 // Milliseconds since midnight, UTC.
 std::uint32_t UtcMillisecondsOfDay();

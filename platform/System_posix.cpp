@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/Exception.h"
+
 namespace ssaver {
 
 const char* const kPathSeparators = "/";
@@ -15,6 +17,15 @@ const std::string& RunningExecutablePath() {
     return std::string();
   }();
   return path;
+}
+
+std::unique_ptr<TFileStream> OpenRunningExecutable(FileShare share) {
+  try {
+    // The kernel's link leads to the started image, not to what its path names now.
+    return std::make_unique<TFileStream>("/proc/self/exe", FileOpen::Read, share);
+  } catch (const EFOpenError& error) {
+    throw EFOpenError(RunningExecutablePath(), error.Reason());
+  }
 }
 
 std::uint32_t UtcMillisecondsOfDay() {

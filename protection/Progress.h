@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 namespace ssaver {
 
@@ -20,6 +21,20 @@ struct TProgressHandler {
 
 // The handler every pass reports to. A plain global: passes run on one thread.
 extern TProgressHandler ProgressHandler;
+
+// Sets ProgressHandler for its own lifetime and then puts back the one it
+// found, also when an exception ends the scope.
+class ScopedProgressHandler {
+ public:
+  explicit ScopedProgressHandler(TProgressHandler handler)
+      : previous_(std::exchange(ProgressHandler, handler)) {}
+  ~ScopedProgressHandler() { ProgressHandler = previous_; }
+  ScopedProgressHandler(const ScopedProgressHandler&) = delete;
+  ScopedProgressHandler& operator=(const ScopedProgressHandler&) = delete;
+
+ private:
+  TProgressHandler previous_;
+};
 
 // Calls ProgressHandler with its context when it is set.
 void ReportProgress(TProtection* sender, std::int32_t current, std::int32_t total);

@@ -49,7 +49,17 @@ void TProtection::EndCoding(ProtectionAction action) {
 }
 
 void TProtection::CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) {
-  if (chain_ != nullptr) chain_->CodeBlock(buffer, size, action);
+  if (action != actDecode && chain_ != nullptr) chain_->CodeBlock(buffer, size, action);
+  CodeOwnBlock(buffer, size, action);
+  if (action == actDecode && chain_ != nullptr) chain_->CodeBlock(buffer, size, action);
+}
+
+void TProtection::CodeOwnBlock(void*, std::int32_t, ProtectionAction) {}
+
+void TProtection::DigestStarted(TProtection&, std::span<std::uint8_t>) {}
+
+void TProtection::DigestFinished(TProtection&, std::span<std::uint8_t> digest) {
+  ProcessBuffer(digest.data(), static_cast<std::int32_t>(digest.size()), actScramble);
 }
 
 }  // namespace ssaver

@@ -1,7 +1,7 @@
 // TProtection: the reference-counted base of every object that transforms or
 // digests data (ciphers, hashes, the keyed MAC). It links to one further
 // protection object (its chain), carries the set of actions it may perform,
-// and offers the three coding hooks that the generic coding operations drive.
+// and offers the coding steps that the generic coding operations drive.
 //
 // Lifetime. A new object has a reference count of 0. Holders reference it
 // through Ref<T> (or AddRef/Release); the last Release destroys it. An object
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -74,7 +75,17 @@ class TProtection {
   // Coding hooks: the base passes each call on to the chained object.
   virtual void BeginCoding(ProtectionAction action);
   virtual void EndCoding(ProtectionAction action);
-  virtual void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action);
+  // Codes size bytes in place: the chained object codes them first and this
+  // object after it, except in decoding, which undoes the two in the
+  // opposite order: this object first, the chained one last.
+  void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action);
+
+  // Told by a hash chained to this object: a digest began (digest holds its
+  // starting state) or ended (digest holds the final digest). Both may write
+  // into digest. The base does nothing at the start and codes the final
+  // digest in place with actScramble at the end.
+  virtual void DigestStarted(TProtection& hash, std::span<std::uint8_t> digest);
+  virtual void DigestFinished(TProtection& hash, std::span<std::uint8_t> digest);
 
   // Generic coding passes over a stream, a file, a text or a buffer.
   virtual void ProcessStream(TStream* source, TStream* dest, std::int32_t size,
@@ -88,6 +99,9 @@ class TProtection {
  protected:
   // Releases the chained object. Reached only through Release or Free.
   virtual ~TProtection();
+
+  // This object's own part of CodeBlock; the base codes nothing.
+  virtual void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action);
 
  private:
   std::atomic<std::int32_t> refCount_{0};

@@ -5,15 +5,14 @@
 #include <memory>
 
 #include "platform/Streams.h"
-#include "protection/Progress.h"
 #include "protection/Protection.h"
+#include "protection/StreamPieces.h"
 #include "protection/StringFormats.h"
 
 namespace ssaver {
 
 namespace {
 
-constexpr std::int64_t kWorkBufferSize = 4096;
 constexpr std::int64_t kMaxPassSize = std::numeric_limits<std::int32_t>::max();
 
 // A pass over the whole of a stream: its size when that fits the 32-bit
@@ -35,17 +34,23 @@ bool SameFile(const std::string& source, const std::string& dest) {
   return GetFileIdentity(source, a) && GetFileIdentity(dest, b) && a == b;
 }
 
+// BeginCoding, the pass, then EndCoding, also when the pass fails.
+template <class Pass>
+void Bracketed(TProtection& object, ProtectionAction action, Pass&& pass) {
+  object.BeginCoding(action);
+  try {
+    pass();
+  } catch (...) {
+    object.EndCoding(action);
+    throw;
+  }
+  object.EndCoding(action);
+}
+
 }  // namespace
 
 std::int32_t TProtection::ProcessBuffer(void* buffer, std::int32_t size, ProtectionAction action) {
-  BeginCoding(action);
-  try {
-    CodeBlock(buffer, size, action);
-  } catch (...) {
-    EndCoding(action);
-    throw;
-  }
-  EndCoding(action);
+  Bracketed(*this, action, [&] { CodeBlock(buffer, size, action); });
   return size;
 }
 
@@ -53,48 +58,11 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int32_t siz
                                 ProtectionAction action) {
   if (source == nullptr) return;
   if (dest == nullptr) dest = source;
-  std::int64_t total = size;
-  if (size < 0) {
-    total = source->Size();
-    source->SetPosition(0);
-  }
-  BeginCoding(action);
-  ReportLargeProgress(this, 0, total);
-  try {
-    auto buffer = std::make_unique<std::byte[]>(kWorkBufferSize);
-    std::int64_t destPosition = dest->Position();
-    std::int64_t sourcePosition = source->Position();
-    std::int64_t remaining = total;
-    while (remaining > 0) {
-      const std::int64_t wanted = std::min(remaining, kWorkBufferSize);
-      std::int64_t count;
-      if (action == actCalc) {
-        count = source->Read(buffer.get(), wanted);
-        if (count <= 0) break;
-        CodeBlock(buffer.get(), static_cast<std::int32_t>(count), action);
-      } else {
-        // Both positions are set before every read and write so that one
-        // stream can be source and destination at once.
-        source->SetPosition(sourcePosition);
-        count = source->Read(buffer.get(), wanted);
-        sourcePosition = source->Position();
-        if (count <= 0) break;
-        CodeBlock(buffer.get(), static_cast<std::int32_t>(count), action);
-        dest->SetPosition(destPosition);
-        // A short write (a full disk) must not pass for a coded file.
-        dest->WriteBuffer(buffer.get(), count);
-        destPosition = dest->Position();
-      }
-      remaining -= count;
-      ReportLargeProgress(this, total - remaining, total);
-    }
-  } catch (...) {
-    ReportProgress(this, 0, 0);
-    EndCoding(action);
-    throw;
-  }
-  ReportProgress(this, 0, 0);
-  EndCoding(action);
+  TStreamPieces pieces(*source, size);
+  Bracketed(*this, action, [&] {
+    pieces.Code(this, *dest, action != actCalc,
+                [&](void* piece, std::int32_t length) { CodeBlock(piece, length, action); });
+  });
 }
 
 void TProtection::ProcessFile(const std::string& source, const std::string& dest,

@@ -2,7 +2,7 @@
 // XX), addressed by format number through a process-wide registry.
 //
 // A format kind is a constant descriptor; a pointer to one (TStringFormatClass)
-// stands for a class of the family. Kinds have no instances: every operation
+// stands for a string format class. Kinds have no instances: every operation
 // is asked of the kind. A descriptor's operation left null is inherited from
 // its parent, and inherited operations still see the kind they were asked of
 // (TStringFormat_HEXL decodes with the hexadecimal code and its own table).
@@ -29,9 +29,9 @@ struct TStringFormatKind;
 using TStringFormatClass = const TStringFormatKind*;
 
 struct TStringFormatKind {
-  // Sizes follow the family's rule: a negative size means "up to the first
-  // zero byte" for the coding formats; the copy format copies exactly size
-  // bytes (none for a negative size); AcceptsInput passes a size <= 0.
+  // Sizes: a negative size means "up to the first zero byte" for the coding
+  // formats; the copy format copies exactly size bytes (none for a negative
+  // size); AcceptsInput passes a size <= 0.
   using TextToBytesFn = std::string (*)(TStringFormatClass kind, const char* text,
                                         std::int64_t size);
   using BytesToTextFn = std::string (*)(TStringFormatClass kind, const char* data,

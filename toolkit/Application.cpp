@@ -5,12 +5,22 @@
 #include <cstdio>
 
 #include "platform/System.h"
+#include "toolkit/HostWindow.h"
 #include "toolkit/NativeWindow.h"
 #include "toolkit/Timer.h"
 
 namespace ssaver {
 
 TApplication Application;
+
+namespace {
+
+bool IsInput(TWindowEvent::Kind kind) {
+  return kind == TWindowEvent::Kind::KeyDown || kind == TWindowEvent::Kind::MouseDown ||
+         kind == TWindowEvent::Kind::MouseMove;
+}
+
+}  // namespace
 
 std::string ReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
@@ -51,7 +61,8 @@ void TApplication::HandleException(const std::exception& error) {
   const std::string title = Title();
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
-  if (Hosted()) return;
+  // A host's log keeps the line; a box would open a window over the host's.
+  if (hosted_) return;
   if (errorBox_) {
     errorBox_(title, text);
   } else {
@@ -88,11 +99,15 @@ void TApplication::DestroyMainForm() {
 void TApplication::Run() {
   if (!mainForm_) return;
   try {
-    const std::unique_ptr<TNativeWindow> window =
-        Hosted() ? OpenHostedWindow(*mainForm_, *hostWindow_) : OpenMainWindow(*mainForm_);
-    window_ = window.get();
-    RunLoop(*window);
-    window_ = nullptr;
+    if (hosted_) {
+      const std::unique_ptr<TNativeWindow> window = AdoptHostWindow(*mainForm_, hostWindow_);
+      RunLoop(*window);
+    } else {
+      const std::unique_ptr<TNativeWindow> window = OpenMainWindow(*mainForm_);
+      window_ = window.get();
+      RunLoop(*window);
+      window_ = nullptr;
+    }
   } catch (const EDisplayError& error) {
     window_ = nullptr;
     // No display, so no box either: the line on standard error is all.
@@ -104,7 +119,6 @@ void TApplication::Run() {
 
 void TApplication::RunLoop(TNativeWindow& window) {
   TForm& form = *mainForm_;
-  const bool input = !Hosted();
   bool paintDue = true;
   while (!form.CloseRequested()) {
     // Sleep until an event comes or the next tick is due.
@@ -125,19 +139,20 @@ void TApplication::RunLoop(TNativeWindow& window) {
     TWindowEvent event;
     bool have = window.WaitEvent(timeout, event);
     while (have && !form.CloseRequested()) {
+      // A host owns the input and decides when we stop.
+      if (hosted_ && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
       switch (event.kind) {
         case TWindowEvent::Kind::Quit:
           form.Close();
           break;
         case TWindowEvent::Kind::KeyDown:
-          if (input) Guarded([&] { form.DoKeyDown(event.key, event.shift); });
+          Guarded([&] { form.DoKeyDown(event.key, event.shift); });
           break;
         case TWindowEvent::Kind::MouseDown:
-          if (input)
-            Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
+          Guarded([&] { form.DoMouseDown(event.button, event.shift, event.x, event.y); });
           break;
         case TWindowEvent::Kind::MouseMove:
-          if (input) Guarded([&] { form.DoMouseMove(event.shift, event.x, event.y); });
+          Guarded([&] { form.DoMouseMove(event.shift, event.x, event.y); });
           break;
         case TWindowEvent::Kind::Resized:
           form.SetSize(event.x, event.y);

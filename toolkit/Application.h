@@ -10,16 +10,16 @@
 //
 // SIGTERM and SIGINT end the process at once, in every state, a box included.
 //
-// Hosted: the main form can instead live inside a window of another program
-// (a preview in a settings dialog). There it follows that window's size,
-// takes no input, reports failures on standard error only (a box would cover
-// the host), and ends when that window goes away.
+// Hosted: a host (a screen-saver daemon, a lock screen, a preview) may hand
+// over a window of its own to show the main form in. Then no window of ours
+// is opened, input never reaches the form (the host owns it and decides when
+// to stop), the form follows the window's size, the loop ends quietly when
+// the window goes away, and reports go to standard error only: no box.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +45,9 @@ std::string ApplicationTitleFromPath(const std::string& path);
 
 class TNativeWindow;
 
+// A host's window as the platform names it (an X window id, a window handle).
+using THostWindowId = std::uint64_t;
+
 class TApplication {
  public:
   TApplication();
@@ -56,6 +59,13 @@ class TApplication {
   void Initialize(int argc, const char* const* argv);
   // The arguments after the program's own path.
   const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
+
+  // Shows the main form in the host's window instead of a window of our own.
+  void HostIn(THostWindowId window) {
+    hosted_ = true;
+    hostWindow_ = window;
+  }
+  bool Hosted() const noexcept { return hosted_; }
 
   // The title of reports: set by SetTitle, else from the executable's name.
   std::string Title() const;
@@ -75,13 +85,8 @@ class TApplication {
   // Shows the main form covering the screen and runs the message loop until
   // it closes; then raises its destroy event and frees it.
   void Run();
-  // 0, or 1 when the loop could not run (no display).
+  // 0, or 1 when the loop could not run (no display, no usable host window).
   int ExitCode() const noexcept { return exitCode_; }
-
-  // Makes the main form a child of the host window, given by its native
-  // handle, before Run.
-  void SetHostWindow(std::uint64_t host) { hostWindow_ = host; }
-  bool Hosted() const noexcept { return hostWindow_.has_value(); }
 
   // The default exception reporting.
   void HandleException(const std::exception& error);
@@ -102,9 +107,10 @@ class TApplication {
   std::string title_;
   std::unique_ptr<TForm> mainForm_;
   std::function<void()> forgetMainForm_;
-  TNativeWindow* window_ = nullptr;
+  TNativeWindow* window_ = nullptr;  // the parent of boxes, when the window is ours
+  bool hosted_ = false;
+  THostWindowId hostWindow_ = 0;
   TErrorBox errorBox_;
-  std::optional<std::uint64_t> hostWindow_;
   int exitCode_ = 0;
 };
 

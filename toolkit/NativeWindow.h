@@ -1,7 +1,10 @@
-// What the message loop needs of a window backend, seen only by the toolkit's
-// own sources: the main form's native window, its events, its painting, the
-// error box and the process set-up they need. Each platform builds one
-// backend (SDL2 on Linux, Win32 on Windows), chosen by CMake.
+// The window a form is shown in, as the message loop sees it: a source of
+// events and a place to paint. Two kinds stand behind it: a top-level window
+// of our own, opened by the platform's window backend (SDL2 on Linux, Win32 on
+// Windows, chosen by CMake), and a window that a host made and handed us
+// (HostWindow.h). Here too is the rest of what the loop needs of the backend:
+// the error box and the process set-up. Seen only by the toolkit's own
+// sources.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,13 @@ namespace ssaver {
 
 class TForm;
 
-// The display cannot be used (none, or the backend cannot start on it).
+// The display cannot be used (none, or the window cannot be had).
 class EDisplayError : public Exception {
   using Exception::Exception;
 };
 
-// Termination signals end the process in every state, a box included.
+// Termination signals end the process in every state, a box included; the
+// box's helper process, where there is one, goes with us.
 void PrepareProcessForToolkit();
 
 // What the loop needs to know of one native event.
@@ -54,12 +58,6 @@ class TNativeWindow {
 // The main form's window: borderless and covering the screen when the form
 // says so, shown, raised and given the input focus. Raises EDisplayError.
 std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form);
-
-// A window of the form's inside a window of another program, given by its
-// native handle: a child of it, covering it, following its size, and ending
-// with a Quit event when that window goes away. Raises EDisplayError when the
-// host window does not exist or the backend cannot host.
-std::unique_ptr<TNativeWindow> OpenHostedWindow(TForm& form, std::uint64_t host);
 
 // A modal error box with a stop icon and one OK button; returns when it is
 // dismissed or cannot be shown. parent may be null.

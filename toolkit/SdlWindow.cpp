@@ -250,10 +250,6 @@ std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {
   return std::make_unique<TSdlWindow>(form);
 }
 
-std::unique_ptr<TNativeWindow> OpenHostedWindow(TForm& /*form*/, std::uint64_t /*host*/) {
-  throw EDisplayError("Cannot open the display: showing inside another window is not supported");
-}
-
 void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent) {
   SDL_ShowSimpleMessageBox(
       SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),

@@ -16,7 +16,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
 #include "platform/Format.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
 #include "toolkit/Application.h"
 
@@ -160,12 +160,7 @@ TEST_F(MouseTest, AnyKeyOrButtonCloses) {
 // A fake executable with pictures bound to it, in a folder of its own.
 class SlideshowTest : public ::testing::Test {
  protected:
-  SlideshowTest() {
-    dir_ = scratch_.Path().string();
-    path_ = (scratch_.Path() / "slides.scr").string();
-    form_.SetSize(1024, 768);
-  }
-  testing::ScratchFolder scratch_;
+  SlideshowTest() : path_(folder_.File("slides.scr")) { form_.SetSize(1024, 768); }
 
   struct Entry {
     Entry(std::string n, std::string b, bool c = false, std::optional<std::string> e = {})
@@ -233,7 +228,7 @@ class SlideshowTest : public ::testing::Test {
   }
 
   const std::string kExecutable = "#!/bin/false\nnot really an executable\n";
-  std::string dir_;
+  testing::ScratchFolder folder_;
   std::string path_;
   TMainForm form_;
 };
@@ -312,31 +307,25 @@ TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
   EXPECT_EQ(form_.PictureIndex, 3);
 }
 
-TEST_F(SlideshowTest, AnExecutableReplacedBetweenTicksReportsItsErrorAndThenPicksUpAgain) {
+// Rebinding, breaking, renaming over or removing the file a show started
+// from never disturbs it: the show keeps reading the image it opened.
+TEST_F(SlideshowTest, TheFileReplacedOrRemovedWhileRunningDoesNotDisturbTheShow) {
   const std::string good = BoundBytes({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   EXPECT_EQ(Tick(), 10);
-
-  WriteFile(good.substr(0, good.size() / 2), path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  WriteFile(good.substr(0, good.size() - 1), path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  WriteFile(kExecutable, path_);
-  EXPECT_EQ(FailingTick(), "Invalid signature in EXE file, cannot extract files from it!");
-  // Archive cut at its front: the trailer's length now runs past the file.
-  WriteFile(good.substr(kExecutable.size() + 5), path_);
-  EXPECT_EQ(FailingTick(), "Stream read error");
+  const std::vector<std::string> replacements = {
+      good.substr(0, good.size() / 2), kExecutable, good.substr(kExecutable.size() + 5),
+      BoundBytes({{"x.jpg", Jpeg(50, 8)}}),
+      // Bound again with new pictures under the same names.
+      BoundBytes({{"a.jpg", Jpeg(11, 8)}, {"b.jpg", Jpeg(21, 8)}})};
+  std::vector<int> shown;
+  for (const std::string& bytes : replacements) {
+    WriteFile(bytes, path_);
+    shown.push_back(Tick());
+  }
   fs::remove(path_);
-  EXPECT_EQ(FailingTick(), FormatText("Cannot open file %s", path_.c_str()));
-  WriteFile(BoundBytes({{"x.jpg", Jpeg(50, 8)}}), path_);
-  EXPECT_EQ(FailingTick(), "Cannot find the file entry with the specified name.");
-
-  // Bound again with new pictures under the same names: the new one shows.
-  WriteFile(BoundBytes({{"a.jpg", Jpeg(11, 8)}, {"b.jpg", Jpeg(21, 8)}}), path_);
-  EXPECT_EQ(Tick(), 21);
-  WriteFile(good, path_);
-  EXPECT_EQ(Tick(), 10);
-  EXPECT_EQ(Tick(), 20);
+  shown.push_back(Tick());
+  EXPECT_EQ(shown, (std::vector<int>{20, 10, 20, 10, 20, 10}));
 }
 
 class CreateTest : public ::testing::Test {
@@ -386,30 +375,6 @@ TEST_F(CreateTest, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
     form.FormDestroy(form);
     EXPECT_EQ(form.Extractor, nullptr);
   }
-}
-
-TEST(FormDestroy, FreesWhatExistsAndSkipsWhatDoesNot) {
-  TMainForm form;
-  form.FormDestroy(form);
-  form.Picture = std::make_unique<TJPEGImage>();
-  form.FormDestroy(form);
-  EXPECT_EQ(form.Picture, nullptr);
-  form.Extractor = std::make_unique<TExtractFromEXE>();
-  form.FormDestroy(form);
-  EXPECT_EQ(form.Extractor, nullptr);
-}
-
-TEST(MainFormDescription, IsABorderlessBlackMaximisedWindowWithItsTimerOff) {
-  TMainForm form;
-  EXPECT_EQ(form.BorderStyle, TBorderStyle::None);
-  EXPECT_EQ(form.WindowState, TWindowState::Maximized);
-  EXPECT_EQ(form.Color.R + form.Color.G + form.Color.B, 0);
-  EXPECT_EQ(form.Caption, "MainForm");
-  EXPECT_FALSE(form.Timer.Enabled());
-  EXPECT_EQ(form.Timer.Interval(), 1000u);
-  EXPECT_EQ(form.PictureIndex, 0);
-  EXPECT_EQ(form.Extractor, nullptr);
-  EXPECT_EQ(form.Picture, nullptr);
 }
 
 }  // namespace

@@ -5,44 +5,33 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchivePassword.h"
-#include "archive/ArchivePasswordDefault.h"
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
-#include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/ZeroPages.h"
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
 
 namespace ssaver {
 namespace {
 
 using namespace ssaver::testing;
 
-std::span<const std::byte> BytesOf(const std::string& s) {
-  return std::as_bytes(std::span<const char>(s.data(), s.size()));
-}
-
-TEST(ArchiveWriter, LaysOutTheWorkedExampleByteForByte) {
+TEST(ArchiveWriter, LaysOutOneStoredEntryByteForByte) {
   TMemoryStream out = StreamOf("image");
   out.Seek(0, SeekOrigin::End);
   TArchiveWriter writer(out);
   writer.AddEntry("a.jpg", BytesOf("\x01\x02\x03"), false, false, "");
   writer.Finish();
-  const std::string expected(
-      "image"
-      "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
-      "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
-      "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
-      "\x08\x07",
-      55);
-  EXPECT_TRUE(Text(out) == expected);
+  EXPECT_EQ(Text(out), "image" + kOneEntryArchive);
 }
 
 TEST(ArchiveWriter, EmptyArchiveIsTheEndRecordAlone) {
   TMemoryStream out;
   TArchiveWriter writer(out);
   writer.Finish();
-  EXPECT_TRUE(Text(out) == EndRecord(0, 0) + Trailer(14));
+  EXPECT_EQ(Text(out), EndRecord(0, 0) + Trailer(14));
 }
 
 TEST(ArchiveWriter, EveryKindOfEntryReadsBackExactly) {
@@ -88,7 +77,7 @@ TEST(ArchiveWriter, EveryKindOfEntryReadsBackExactly) {
     EXPECT_EQ(entry.Flags, (c.compress ? 1 : 0) | (c.encrypt ? 0x80 : 0)) << c.name;
     TMemoryStream out;
     reader.ExtractFile(c.name, out, password);
-    EXPECT_TRUE(Text(out) == c.bytes) << c.name;
+    EXPECT_EQ(Text(out), c.bytes) << c.name;
   }
 }
 
@@ -196,13 +185,6 @@ TEST_F(HugeEntryTest, EntriesAndBodiesBeyondTheSigned32BitFieldsAreRefused) {
   const std::int64_t written = sink.Position();
   EXPECT_THROW(writer.AddStoredEntry("second", 0, Bytes(std::size_t{3} << 29), 0), EArchiveLimit);
   EXPECT_EQ(sink.Position(), written);
-}
-
-TEST(ArchivePassword, EmptyOrMissingEnvironmentValueMeansTheBuiltInDefault) {
-  const std::string builtIn(kDefaultArchivePasswordBytes, kDefaultArchivePasswordLength);
-  EXPECT_EQ(ChooseArchivePassword(nullptr), builtIn);
-  EXPECT_EQ(ChooseArchivePassword(""), builtIn);
-  EXPECT_EQ(ChooseArchivePassword("other"), "other");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "archive/PLConst.h"
 #include "archive/PLExcept.h"
 #include "cipher/Blowfish.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Failures.h"
 
 namespace ssaver {
 namespace {
@@ -18,29 +19,6 @@ namespace {
 using namespace ssaver::testing;
 
 const std::string kPassword = "correct horse";
-
-std::span<const std::byte> BytesOf(const std::string& s) {
-  return std::as_bytes(std::span<const char>(s.data(), s.size()));
-}
-
-std::string TextOf(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 31 + i / 7);
-  return s;
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no failure";
-}
 
 // The stored bytes as the format lays them out, built from single Blowfish
 // blocks: the body in chainCTS (C = E(P xor R), R ^= C; a tail xor E(R)), then

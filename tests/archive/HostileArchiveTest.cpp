@@ -1,8 +1,9 @@
 // Archives with fields at their extremes, read from a file as the screen
-// saver reads them: each gives its designed outcome, and each runs in a
-// child process whose address space may grow only by what the file and the
-// entry's real content need, so a size field that is believed before it is
-// checked shows up as a failed allocation instead of a passing test.
+// saver reads them: each ends in its own failure message or its exact bytes,
+// and each runs in a child process whose address space may grow only by what
+// the file and the entry's real content need, so a size field that is
+// believed before it is checked shows up as a failed allocation instead of a
+// passing test.
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,10 @@
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
-#include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/BoundedChild.h"
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
 
 namespace ssaver {
 namespace {
@@ -47,10 +50,6 @@ std::string Summary(const std::string& bytes) {
 std::string ZerosSummary(std::int64_t n) {
   const std::vector<std::byte> zeros(static_cast<std::size_t>(n));
   return Summary(zeros);
-}
-
-std::string TextOf(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // zlib data of zeros that would inflate to 2 GiB from about 2 MiB: a header,

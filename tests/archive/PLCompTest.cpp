@@ -9,7 +9,7 @@
 
 #include "archive/PLConst.h"
 #include "archive/PLUtils.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Bytes.h"
 
 namespace ssaver {
 namespace {
@@ -36,16 +36,6 @@ std::string Zlib(const std::string& text, const std::string& dictionary = "") {
 }
 
 // Bytes that do not repeat in any short period, so chunk seams show.
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  std::uint32_t x = 12345;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
-
 const std::string kLong = Pattern(70000);
 
 struct InflateCase {
@@ -75,25 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         InflateCase{"u_most_negative", Zlib("abc"), INT32_MIN, ""},
         InflateCase{"u_exactly_one_chunk", Zlib(kLong), 65536, kLong.substr(0, 65536)},
         InflateCase{"u_one_chunk_and_one_byte", Zlib(kLong), 65537, kLong.substr(0, 65537)},
-        InflateCase{"u_over_the_size", Zlib(kLong), 200000, kLong},
-        InflateCase{"trailing_bytes_after_stream", Zlib("abc") + "trailing junk", 1000, "abc"},
-        InflateCase{"empty_stored_bytes", "", 5, ""},
-        InflateCase{"u_at_the_cap", Zlib("abc"), kMaxInflatedEntrySize, "abc"}),
+        InflateCase{"u_the_whole_size", Zlib(kLong), 70000, kLong},
+        InflateCase{"u_short_of_the_size", Zlib(kLong), 69999, kLong.substr(0, 69999)},
+        InflateCase{"trailing_bytes_after_stream", Zlib("abc") + "trailing junk", 3, "abc"}),
     [](const auto& info) { return std::string(info.param.what); });
-
-TEST(InflateEntry, DataCutShortGivesWhatWasInflated) {
-  const std::string cut = Zlib(kLong).substr(0, 30000);
-  TMemoryStream stream = StreamOf(cut);
-  InflateEntry(70000, stream);
-  ASSERT_GT(stream.Size(), 0);
-  ASSERT_LT(stream.Size(), 70000);
-  EXPECT_TRUE(Text(stream) == kLong.substr(0, static_cast<std::size_t>(stream.Size())));
-}
 
 struct FailureCase {
   const char* what;
   std::string stored;
   std::int32_t u;
+  std::string reason;  // checked when not empty
 };
 
 class InflateFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -105,6 +86,7 @@ TEST_P(InflateFailureTest, RaisesErrorAndKeepsTheStoredBytes) {
     FAIL() << "no failure";
   } catch (const EDecompressionError& e) {
     EXPECT_EQ(e.Message(), "error");
+    if (!GetParam().reason.empty()) EXPECT_EQ(e.Reason(), GetParam().reason);
   }
   EXPECT_TRUE(Text(stream) == GetParam().stored);
 }
@@ -116,18 +98,30 @@ std::string WithBadChecksum(std::string zlib) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InflateFailureTest,
-    ::testing::Values(FailureCase{"not_a_zlib_header", "not zlib at all", 1},
-                      FailureCase{"reserved_block_type", "\x78\xDA\xFF\xFF", 100},
-                      FailureCase{"checksum_mismatch", WithBadChecksum(Zlib("abc")), 10},
-                      FailureCase{"preset_dictionary_header", Zlib("abc", "dictionary"), 3},
-                      FailureCase{"u_over_the_cap", Zlib("abc"), kMaxInflatedEntrySize + 1},
-                      FailureCase{"u_largest", "whatever", INT32_MAX}),
+    ::testing::Values(
+        FailureCase{"not_a_zlib_header", "not zlib at all", 1, "incorrect header check"},
+        FailureCase{"reserved_block_type", "\x78\xDA\xFF\xFF", 100, ""},
+        FailureCase{"checksum_mismatch", WithBadChecksum(Zlib("abc")), 10, ""},
+        FailureCase{"preset_dictionary_header", Zlib("abc", "dictionary"), 3,
+                    "a preset dictionary is needed"},
+        FailureCase{"u_over_the_cap", Zlib("abc"), kMaxInflatedEntrySize + 1,
+                    "the entry's size is too large"},
+        FailureCase{"u_largest", "whatever", INT32_MAX, "the entry's size is too large"},
+        // An entry is whole only at u bytes: less is a corrupt entry, not a short one.
+        FailureCase{"data_cut_short", Zlib(kLong).substr(0, 30000), 70000,
+                    "the compressed data is cut short"},
+        FailureCase{"empty_stored_bytes", "", 5, "the compressed data is cut short"},
+        FailureCase{"stream_ends_before_u", Zlib(kLong), 70001,
+                    "the data inflates to 70000 bytes, not 70001"},
+        FailureCase{"stream_ends_before_the_cap", Zlib("abc"), kMaxInflatedEntrySize,
+                    "the data inflates to 3 bytes, not 1073741824"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // InflateEntry hands zlib its input where it lies and lets it write straight
 // into the result; reading the decompression stream in chunks of 65536, the
-// plain way, must give the same bytes or the same failure, for input spread
-// over several chunks, stored (level 0) and compressed, whole, cut or spoiled.
+// plain way, and failing when it gives fewer than u bytes, must give the same
+// bytes or the same failure, for input spread over several chunks, stored
+// (level 0) and compressed, whole, cut or spoiled.
 std::string ByChunks(std::int32_t u, const std::string& stored) {
   TMemoryStream source = StreamOf(stored);
   std::string out;
@@ -143,7 +137,7 @@ std::string ByChunks(std::int32_t u, const std::string& stored) {
   } catch (const EDecompressionError& e) {
     return e.Message();
   }
-  return out;
+  return out.size() < static_cast<std::size_t>(u) ? kZlibError : out;
 }
 
 std::string Stored(const std::string& text) {

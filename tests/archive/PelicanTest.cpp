@@ -13,20 +13,15 @@
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "platform/System.h"
-#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Failures.h"
+#include "tests/support/Files.h"
 
 namespace ssaver {
 namespace {
 
 using namespace ssaver::testing;
-
-// The 50 bytes that end the one-entry file of the format's worked example.
-const std::string kWorkedExample(
-    "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
-    "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
-    "\x08\x07",
-    50);
 
 // Body of entries laid out in order: data blocks, catalogue, end record.
 struct Entry {
@@ -46,15 +41,6 @@ std::string BodyOf(const std::vector<Entry>& entries) {
   return data + catalogue +
          EndRecord(static_cast<std::uint16_t>(entries.size()),
                    static_cast<std::int32_t>(data.size()));
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no failure";
 }
 
 class ReaderTest : public ::testing::Test {
@@ -81,8 +67,8 @@ class ReaderTest : public ::testing::Test {
   TExtractFromEXE reader;
 };
 
-TEST_F(ReaderTest, WorkedExampleGivesItsThreeBytes) {
-  Bind(std::string("MZ executable image") + kWorkedExample);
+TEST_F(ReaderTest, OneEntryArchiveGivesItsThreeBytes) {
+  Bind(std::string("MZ executable image") + kOneEntryArchive);
   reader.LoadCatalogue();
   ASSERT_EQ(Names(), std::vector<std::string>{"a.jpg"});
   const TFileEntry& entry = reader.FileList()[0];
@@ -167,7 +153,7 @@ TEST_F(ReaderTest, EncryptedEntriesAreDecryptedThenInflated) {
   for (const char* name : {"enc", "both", "short"}) {
     EXPECT_EQ(MessageOf([&] { Extract(name, "wrong"); }), kIncorrectPassword) << name;
   }
-  // The library's rule: an empty password leaves the stored bytes as they are.
+  // An empty password decrypts nothing: the stored bytes come out as they are.
   EXPECT_EQ(Extract("short", ""), "PLO");
 }
 
@@ -293,14 +279,21 @@ TEST_F(ReaderTest, FailedExtractionLeavesTheReaderUsable) {
   EXPECT_EQ(Extract("a"), "A");
 }
 
-TEST_F(ReaderTest, EveryExtractionReadsTheFileAfresh) {
+// Every extraction reads the catalogue afresh, but from the file the reader
+// opened first: renamed over or removed, the file it started with is read.
+TEST_F(ReaderTest, KeepsReadingTheFileItOpenedFirst) {
   Bind(Bound(BodyOf({{"a", "old"}})));
   reader.LoadCatalogue();
+  const std::string path = reader.ExeFileName;
   const std::string replacement = folder.Write("replacement", Bound(BodyOf({{"b", "new"}})));
-  std::filesystem::rename(replacement, reader.ExeFileName);
-  EXPECT_EQ(Extract("b"), "new");
-  EXPECT_EQ(MessageOf([&] { Extract("a"); }), kFileEntryNotFound);
-  // The catalogue loaded at the start is not the one extraction uses.
+  std::filesystem::rename(replacement, path);
+  EXPECT_EQ(Extract("a"), "old");
+  EXPECT_EQ(MessageOf([&] { Extract("b"); }), kFileEntryNotFound);
+  std::filesystem::remove(path);
+  EXPECT_EQ(Extract("a"), "old");
+  // Another path is opened on the next read.
+  reader.ExeFileName = folder.Write("other", Bound(BodyOf({{"c", "other"}})));
+  EXPECT_EQ(Extract("c"), "other");
   EXPECT_EQ(Names(), std::vector<std::string>{"a"});
 }
 
@@ -330,7 +323,7 @@ TEST_F(ReaderTest, ReadingInPlaceAgreesWithAWholeCopy) {
 }
 
 TEST(ExtractByName, WorksOnABodyInMemoryAtAnyPosition) {
-  TMemoryStream body = StreamOf(kWorkedExample.substr(0, 42));
+  TMemoryStream body = StreamOf(kOneEntryArchive.substr(0, 42));
   body.SetPosition(17);
   TMemoryStream out;
   ExtractByName("a.jpg", body, out, "");

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "cipher/BlowfishTables.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {

@@ -8,25 +8,21 @@
 #include "cipher/Blowfish.h"
 #include "platform/Streams.h"
 #include "protection/Progress.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
 
 using testing::Bytes;
-using testing::TRecorder;
+using testing::PatternBytes;
+using testing::TXorProtection;
 
 constexpr ChainMode kAllModes[] = {chainCTS, chainCBC,    chainCFB,    chainOFB,
                                    chainECB, chainCTSMAC, chainCBCMAC, chainCFBMAC};
 
 Bytes Copy(std::span<const std::uint8_t> bytes) {
   return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes Pattern(std::size_t size, int seed = 1) {
-  Bytes out(size);
-  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i * 31 + seed * 7);
-  return out;
 }
 
 class ChainModesTest : public ::testing::Test {
@@ -97,7 +93,7 @@ TEST_F(ChainModesTest, ShortCtsMessageIsXoredWithTheKeyStream) {
 
 // In CTS the register is the initial vector xor every ciphertext block.
 TEST_F(ChainModesTest, CtsRegisterAccumulatesTheCiphertext) {
-  const auto [coded, reg] = Code(chainCTS, Pattern(24), {24});
+  const auto [coded, reg] = Code(chainCTS, PatternBytes(24), {24});
   Bytes expected = Copy(cipher->InitVector());
   for (std::size_t i = 0; i < 24; ++i) expected[i % 8] ^= coded[i];
   EXPECT_EQ(reg, expected);
@@ -108,7 +104,7 @@ TEST_F(ChainModesTest, CtsRegisterAccumulatesTheCiphertext) {
 // Calls whose lengths are whole blocks (but the last) code one message; other
 // cuts change the result in the block modes but not in the byte-wise ones.
 TEST_F(ChainModesTest, SplitCallsCodeOneMessage) {
-  const Bytes data = Pattern(17);
+  const Bytes data = PatternBytes(17);
   for (ChainMode mode : kAllModes) {
     const auto whole = Code(mode, data, {17});
     EXPECT_EQ(Code(mode, data, {8, 9}), whole) << int(mode);
@@ -126,7 +122,7 @@ TEST_F(ChainModesTest, SplitCallsCodeOneMessage) {
 TEST_F(ChainModesTest, DecryptUndoesEncryptForEveryLength) {
   for (ChainMode mode : {chainCTS, chainCBC, chainCFB, chainOFB, chainECB}) {
     for (int length = 0; length <= 40; ++length) {
-      const Bytes plain = Pattern(static_cast<std::size_t>(length), length);
+      const Bytes plain = PatternBytes(static_cast<std::size_t>(length), length);
       const auto [coded, reg] = Code(mode, plain, {length});
       if (length > 0) {
         EXPECT_NE(coded, plain) << int(mode) << " length " << length;
@@ -146,10 +142,10 @@ TEST_F(ChainModesTest, DecryptUndoesEncryptForEveryLength) {
 // An ECB tail is the key stream's: it comes back on decryption and does not
 // depend on what earlier calls left in the scratch block.
 TEST_F(ChainModesTest, EcbTailDependsOnlyOnTheRegister) {
-  const Bytes plain = Pattern(13);
+  const Bytes plain = PatternBytes(13);
   const Bytes first = Code(chainECB, plain, {13}).first;
   cipher->SetChaining(chainCFB);
-  Bytes junk = Pattern(40, 9);
+  Bytes junk = PatternBytes(40, 9);
   cipher->EncryptBuffer(junk.data(), junk.data(), 40);  // leaves other bytes in the scratch block
   cipher->SetChaining(chainECB);
   cipher->ResetChain();
@@ -160,7 +156,7 @@ TEST_F(ChainModesTest, EcbTailDependsOnlyOnTheRegister) {
 
 TEST_F(ChainModesTest, MacModesWriteNothingAndDecryptAsEncrypt) {
   for (ChainMode mode : {chainCTSMAC, chainCBCMAC, chainCFBMAC}) {
-    const Bytes data = Pattern(21);
+    const Bytes data = PatternBytes(21);
     Bytes out(21, 0xEE);
     cipher->SetChaining(mode);
     cipher->InitKey("mac");
@@ -179,11 +175,13 @@ TEST_F(ChainModesTest, MacModesWriteNothingAndDecryptAsEncrypt) {
 // The tail's own bytes do not enter the value of the block MAC modes.
 TEST_F(ChainModesTest, BlockMacIgnoresTheTailBytes) {
   for (ChainMode mode : {chainCTSMAC, chainCBCMAC}) {
-    EXPECT_EQ(Code(mode, Pattern(5, 1), {5}).second, Code(mode, Pattern(5, 2), {5}).second);
-    EXPECT_NE(Code(mode, Pattern(13, 1), {13}).second, Code(mode, Pattern(13, 2), {13}).second);
+    EXPECT_EQ(Code(mode, PatternBytes(5, 1), {5}).second,
+              Code(mode, PatternBytes(5, 2), {5}).second);
+    EXPECT_NE(Code(mode, PatternBytes(13, 1), {13}).second,
+              Code(mode, PatternBytes(13, 2), {13}).second);
   }
-  EXPECT_NE(Code(chainCFBMAC, Pattern(5, 1), {5}).second,
-            Code(chainCFBMAC, Pattern(5, 2), {5}).second);
+  EXPECT_NE(Code(chainCFBMAC, PatternBytes(5, 1), {5}).second,
+            Code(chainCFBMAC, PatternBytes(5, 2), {5}).second);
 }
 
 // The block modes code runs of whole blocks several at a time; a model that
@@ -239,7 +237,7 @@ TEST_F(ChainModesTest, RunsOfBlocksAgreeWithOneBlockAtATime) {
     }
   };
   cipher->InitKey("runs of blocks");
-  const Bytes lead = Pattern(24, 3);
+  const Bytes lead = PatternBytes(24, 3);
   for (ChainMode mode : {chainCTS, chainCBC, chainECB, chainCTSMAC, chainCBCMAC}) {
     for (const bool encrypt : {true, false}) {
       for (std::size_t length = 0; length <= 8 * 19 + 7; ++length) {
@@ -251,7 +249,7 @@ TEST_F(ChainModesTest, RunsOfBlocksAgreeWithOneBlockAtATime) {
           cipher->EncryptBuffer(scratch.data(), scratch.data(), 24);
           Model model{*cipher, Copy(cipher->ChainRegister()), {}};
 
-          const Bytes in = Pattern(length, static_cast<int>(length));
+          const Bytes in = PatternBytes(length, static_cast<int>(length));
           Bytes out = inPlace ? in : Bytes(length, 0xEE);
           const auto n = static_cast<std::int32_t>(length);
           if (encrypt) {
@@ -291,25 +289,19 @@ class CryptStreamTest : public ChainModesTest {
   static void Record(void* context, TProtection*, std::int32_t current, std::int32_t total) {
     static_cast<std::vector<std::pair<int, int>>*>(context)->emplace_back(current, total);
   }
-  void SetUp() override { ProgressHandler = {&Record, &progress}; }
-  void TearDown() override { ProgressHandler = {}; }
 
-  static TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-  }
+  static TMemoryStream StreamOf(const Bytes& bytes) { return testing::StreamOf(bytes); }
   static Bytes BytesOf(TMemoryStream& stream) {
     return Bytes(reinterpret_cast<const std::uint8_t*>(stream.Memory()),
                  reinterpret_cast<const std::uint8_t*>(stream.Memory()) + stream.Size());
   }
 
   std::vector<std::pair<int, int>> progress;
+  const ScopedProgressHandler reporting_{{&Record, &progress}};
 };
 
 TEST_F(CryptStreamTest, EqualsOneBufferCallWithProgressPerPiece) {
-  const Bytes plain = Pattern(10000);
+  const Bytes plain = PatternBytes(10000);
   for (ChainMode mode : kAllModes) {
     const auto [expected, expectedReg] = Code(mode, plain, {10000});
     cipher->InitKey("chain test");
@@ -329,7 +321,7 @@ TEST_F(CryptStreamTest, EqualsOneBufferCallWithProgressPerPiece) {
 }
 
 TEST_F(CryptStreamTest, CodesInPlaceAndBack) {
-  const Bytes plain = Pattern(9000);
+  const Bytes plain = PatternBytes(9000);
   cipher->InitKey("pw");
   TMemoryStream stream = StreamOf(plain);
   cipher->CryptStream(&stream, nullptr, -1, true);
@@ -344,7 +336,7 @@ TEST_F(CryptStreamTest, CodesInPlaceAndBack) {
 // A short source ends the coding early, without error.
 TEST_F(CryptStreamTest, ShortSourceEndsEarly) {
   cipher->InitKey("pw");
-  TMemoryStream source = StreamOf(Pattern(100)), dest;
+  TMemoryStream source = StreamOf(PatternBytes(100)), dest;
   cipher->CryptStream(&source, &dest, 5000, true);
   EXPECT_EQ(dest.Size(), 100);
   EXPECT_EQ(progress.back(), std::make_pair(0, 0));
@@ -353,7 +345,7 @@ TEST_F(CryptStreamTest, ShortSourceEndsEarly) {
 }
 
 TEST_F(CryptStreamTest, FailureStillEndsTheProgress) {
-  TMemoryStream source = StreamOf(Pattern(100)), dest;
+  TMemoryStream source = StreamOf(PatternBytes(100)), dest;
   EXPECT_THROW(cipher->CryptStream(&source, &dest, 100, true), ECipherException);
   EXPECT_EQ(progress.back(), std::make_pair(0, 0));
   EXPECT_EQ(dest.Size(), 0);
@@ -363,7 +355,7 @@ TEST_F(CryptStreamTest, FailureStillEndsTheProgress) {
 // initial vector and returns the register there; actCalc keeps it running.
 TEST(CipherHooks, PassesCodeOneMessageEach) {
   auto cipher = MakeRef<TCipher_Blowfish>("pw");
-  const Bytes plain = Pattern(30);
+  const Bytes plain = PatternBytes(30);
   Bytes data = plain;
   cipher->ProcessBuffer(data.data(), 30, actEncode);
   EXPECT_EQ(Copy(cipher->ChainRegister()), Copy(cipher->InitVector()));
@@ -396,9 +388,9 @@ TEST(CipherHooks, UninitialisedCipherRefusesEveryPass) {
 // Coding passes the data to the chained object first; decoding does the
 // cipher's own work first, so decoding undoes a chain in reverse order.
 TEST(CipherHooks, ChainOrderAndAllowedActions) {
-  auto recorder = MakeRef<TRecorder>(0x5A);
+  auto recorder = MakeRef<TXorProtection>();
   auto cipher = MakeRef<TCipher_Blowfish>("pw", recorder.get());
-  const Bytes plain = Pattern(16);
+  const Bytes plain = PatternBytes(16);
   Bytes data = plain;
   cipher->ProcessBuffer(data.data(), 16, actEncode);
   EXPECT_EQ(recorder->seen.back(), plain);

@@ -7,7 +7,8 @@
 
 #include "cipher/Blowfish.h"
 #include "cipher/HashMD4.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -59,7 +60,7 @@ TEST(CipherSetup, InitKeyKeysWithTheDigestAndEncryptsIt) {
   Bytes encrypted = digest;
   reference->EncryptBuffer(encrypted.data(), encrypted.data(), 16);
   THash& hash = cipher->PasswordHash();
-  EXPECT_EQ(Bytes(hash.DigestData(), hash.DigestData() + 16), encrypted);
+  EXPECT_EQ(Bytes(hash.DigestData().begin(), hash.DigestData().begin() + 16), encrypted);
   EXPECT_EQ(Copy(cipher->ScratchBlock()), Copy(reference->ChainRegister()));
 }
 
@@ -68,7 +69,7 @@ TEST(CipherSetup, InitKeyInAMacModeLeavesThePlainDigest) {
   cipher->SetChaining(chainCBCMAC);
   cipher->InitKey("pw");
   THash& hash = cipher->PasswordHash();
-  EXPECT_EQ(Bytes(hash.DigestData(), hash.DigestData() + 16), MD4Of("pw"));
+  EXPECT_EQ(Bytes(hash.DigestData().begin(), hash.DigestData().begin() + 16), MD4Of("pw"));
 }
 
 TEST(CipherSetup, InitKeyIsRepeatableWhateverHappenedBetween) {
@@ -152,7 +153,7 @@ class TWideHash : public THash {
     for (int i = 0; i < 64; ++i) digest_[i] = static_cast<std::uint8_t>(i * 3 + 1);
     NotifyChain(true);
   }
-  std::uint8_t* DigestData() override { return digest_; }
+  std::span<std::uint8_t> DigestArea() override { return digest_; }
 
  private:
   std::uint8_t digest_[64] = {};
@@ -176,7 +177,7 @@ TEST(CipherSetup, WideDigestKeysWithItsFirstBytesAndIsEncryptedWhole) {
   EXPECT_EQ(Copy(cipher->KeySchedule()), Copy(reference->KeySchedule()));
   reference->EncryptBuffer(digest.data(), digest.data(), 64);
   THash& hash = cipher->PasswordHash();
-  EXPECT_EQ(Bytes(hash.DigestData(), hash.DigestData() + 64), digest);
+  EXPECT_EQ(Bytes(hash.DigestData().begin(), hash.DigestData().begin() + 64), digest);
 
   // Once the hash exists, another class has no effect.
   cipher->SetPasswordHashClass(&THash_MD4::Class);

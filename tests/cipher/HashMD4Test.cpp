@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -22,7 +23,7 @@ class MD4Test : public ::testing::Test {
       hash->Feed(piece.data(), static_cast<std::int32_t>(piece.size()));
     }
     hash->Finish();
-    return ToHex(hash->DigestData(), 16);
+    return ToHex(hash->DigestData().data(), 16);
   }
 
   Ref<THash_MD4> hash = MakeRef<THash_MD4>();
@@ -74,7 +75,7 @@ TEST_F(MD4Test, NegativeOrZeroLengthFeedsNothing) {
   hash->Feed("xyz", 0);
   EXPECT_EQ(hash->ByteCount(), 3u);
   hash->Finish();
-  EXPECT_EQ(ToHex(hash->DigestData(), 16), "a448017aaf21d8525fc10ae87aa6729d");
+  EXPECT_EQ(ToHex(hash->DigestData().data(), 16), "a448017aaf21d8525fc10ae87aa6729d");
 }
 
 // Feeding after Finish continues from the digest, with the zeroed buffer and
@@ -87,7 +88,7 @@ TEST_F(MD4Test, FeedAfterFinishContinuesFromTheDigest) {
   EXPECT_EQ(hash->ByteCount(), 3u);
   hash->Feed("def", 3);
   hash->Finish();
-  EXPECT_EQ(ToHex(hash->DigestData(), 16), "b950b85a6037d3caba508341b17d58fa");
+  EXPECT_EQ(ToHex(hash->DigestData().data(), 16), "b950b85a6037d3caba508341b17d58fa");
   EXPECT_EQ(hash->ByteCount(), 6u);
   EXPECT_EQ(Bytes(hash->BlockBuffer().begin(), hash->BlockBuffer().end()), Bytes(64, 0));
 }
@@ -98,7 +99,7 @@ TEST_F(MD4Test, StartBeginsAfresh) {
   Digest({"x"});
   EXPECT_EQ(Digest({"abc"}), "a448017aaf21d8525fc10ae87aa6729d");
   hash->Start();
-  EXPECT_EQ(ToHex(hash->DigestData(), 16), "0123456789abcdeffedcba9876543210");
+  EXPECT_EQ(ToHex(hash->DigestData().data(), 16), "0123456789abcdeffedcba9876543210");
 }
 
 TEST_F(MD4Test, ClassLevelValues) {

@@ -6,20 +6,23 @@
 
 #include "cipher/HashMD4.h"
 #include "protection/StringFormats.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
 
 using testing::Bytes;
 using testing::FromHex;
-using testing::TRecorder;
+using testing::TXorProtection;
 
 constexpr const char* kInitialWords = "0123456789abcdeffedcba9876543210";
 
 class HashCodingTest : public ::testing::Test {
  protected:
-  Bytes Digest() const { return Bytes(hash->DigestData(), hash->DigestData() + 16); }
+  Bytes Digest() const {
+    return Bytes(hash->DigestData().begin(), hash->DigestData().begin() + 16);
+  }
 
   Ref<THash_MD4> hash = MakeRef<THash_MD4>();
 };
@@ -42,7 +45,7 @@ TEST_F(HashCodingTest, EncodeXorsTheKeystreamAndDecodeRestores) {
   other->Feed(initial.data(), 16);
   other->Finish();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 16),
-            Bytes(other->DigestData(), other->DigestData() + 16));
+            Bytes(other->DigestData().begin(), other->DigestData().begin() + 16));
   EXPECT_EQ(Digest(), FromHex(kInitialWords));  // the pass ends with a fresh Start
 
   hash->ProcessBuffer(data.data(), 20, actDecode);
@@ -104,10 +107,23 @@ TEST(HashBase, WithoutADigestCodesNothing) {
   }
 }
 
+// Its chained object still codes every byte, decoding as it encodes, so that
+// decoding undoes encoding.
+TEST(HashBase, ItsChainCodesEveryByteInBothDirections) {
+  auto chain = MakeRef<TXorProtection>();
+  auto base = MakeRef<THash>(chain.get());
+  Bytes data(10, 9);
+  base->ProcessBuffer(data.data(), 10, actEncode);
+  EXPECT_EQ(data, Bytes(10, 9 ^ 0x5A));
+  base->ProcessBuffer(data.data(), 10, actDecode);
+  EXPECT_EQ(data, Bytes(10, 9));
+}
+
 // Every Finish, also the ones inside CodeBlock, hands the final digest to a
 // chained object that is not a MAC, to be scrambled in place.
 TEST(HashChain, EveryFinishHandsTheDigestToTheChain) {
-  auto recorder = MakeRef<TRecorder>(0xFF);
+  auto recorder = MakeRef<TXorProtection>();
+  recorder->key = 0xFF;
   auto hash = MakeRef<THash_MD4>(recorder.get());
   hash->Start();
   hash->Feed("abc", 3);
@@ -115,7 +131,7 @@ TEST(HashChain, EveryFinishHandsTheDigestToTheChain) {
   ASSERT_EQ(recorder->seen.size(), 1u);
   EXPECT_EQ(recorder->seen[0], FromHex("A4 48 01 7A AF 21 D8 52 5F C1 0A E8 7A A6 72 9D"));
   EXPECT_EQ(recorder->actions[0], actScramble);
-  EXPECT_EQ(Bytes(hash->DigestData(), hash->DigestData() + 3), FromHex("5B B7 FE"));
+  EXPECT_EQ(Bytes(hash->DigestData().begin(), hash->DigestData().begin() + 3), FromHex("5B B7 FE"));
 
   recorder->seen.clear();
   Bytes data(40, 0);
@@ -134,7 +150,8 @@ TEST(HashClassLevel, DigestOfTextRendersInTheFormat) {
   EXPECT_EQ(Bytes(raw.begin(), raw.end()), FromHex("a448017aaf21d8525fc10ae87aa6729d"));
   EXPECT_THROW(md4.DigestOfText("abc", nullptr, 12345), EStringFormat);
 
-  auto recorder = MakeRef<TRecorder>(0xFF);
+  auto recorder = MakeRef<TXorProtection>();
+  recorder->key = 0xFF;
   EXPECT_EQ(md4.DigestOfText("abc", recorder.get(), 1016), "5bb7fe8550de27ada03ef51785598d62");
   EXPECT_EQ(recorder->RefCount(), 1);  // the temporary instance let go of it
 }

@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "cipher/HashMD4.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
 
 using testing::Bytes;
 using testing::FromHex;
-using testing::TRecorder;
+using testing::TXorProtection;
 
 Bytes DigestOf(THash& hash, const std::string& message) {
   hash.Start();
   hash.Feed(message.data(), static_cast<std::int32_t>(message.size()));
   hash.Finish();
-  return Bytes(hash.DigestData(), hash.DigestData() + 16);
+  return Bytes(hash.DigestData().begin(), hash.DigestData().begin() + 16);
 }
 
 // The keyed digest computed by hand: the password's digest xored into the
@@ -24,10 +25,10 @@ Bytes DigestOf(THash& hash, const std::string& message) {
 Bytes KeyedDigest(const Bytes& passwordDigest, const std::string& message) {
   auto plain = MakeRef<THash_MD4>();
   plain->Start();
-  for (int i = 0; i < 16; ++i) plain->DigestData()[i] ^= passwordDigest[i];
+  for (int i = 0; i < 16; ++i) plain->DigestArea()[i] ^= passwordDigest[i];
   plain->Feed(message.data(), static_cast<std::int32_t>(message.size()));
   plain->Finish();
-  return Bytes(plain->DigestData(), plain->DigestData() + 16);
+  return Bytes(plain->DigestData().begin(), plain->DigestData().begin() + 16);
 }
 
 TEST(MAC, EmptyPasswordGivesThePlainDigest) {
@@ -43,7 +44,7 @@ TEST(MAC, PasswordDigestKeysTheStartingWords) {
   hash->Start();
   Bytes expectedStart = FromHex("0123456789abcdeffedcba9876543210");
   for (int i = 0; i < 16; ++i) expectedStart[i] ^= passwordDigest[i];
-  EXPECT_EQ(Bytes(hash->DigestData(), hash->DigestData() + 16), expectedStart);
+  EXPECT_EQ(Bytes(hash->DigestData().begin(), hash->DigestData().begin() + 16), expectedStart);
 
   const Bytes keyed = DigestOf(*hash, "message digest");
   EXPECT_EQ(keyed, KeyedDigest(passwordDigest, "message digest"));
@@ -55,7 +56,7 @@ TEST(MAC, PasswordDigestKeysTheStartingWords) {
 // The MAC's own chained object scrambles both the password digest (through
 // the temporary hash of DigestOfText) and every final digest.
 TEST(MAC, ChainedObjectScramblesPasswordDigestAndFinalDigest) {
-  auto recorder = MakeRef<TRecorder>(0x5A);
+  auto recorder = MakeRef<TXorProtection>();
   auto hash = MakeRef<THash_MD4>(new TMAC("secret", recorder.get()));
   const Bytes keyed = DigestOf(*hash, "abc");
 
@@ -70,7 +71,7 @@ TEST(MAC, ChainedObjectScramblesPasswordDigestAndFinalDigest) {
 }
 
 TEST(MAC, HashOwnsItsMac) {
-  auto recorder = MakeRef<TRecorder>();
+  auto recorder = MakeRef<TXorProtection>();
   {
     auto hash = MakeRef<THash_MD4>(new TMAC("pw", recorder.get()));
     EXPECT_EQ(recorder->RefCount(), 2);

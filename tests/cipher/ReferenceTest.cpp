@@ -7,7 +7,8 @@
 
 #include "cipher/Blowfish.h"
 #include "cipher/HashMD4.h"
-#include "tests/cipher/CipherTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -57,7 +58,9 @@ TEST(ReferenceMD4, AgreesOnRandomInputsOfManySizes) {
       at += n;
     }
     hash->Finish();
-    EXPECT_EQ(Bytes(hash->DigestData(), hash->DigestData() + 16), ReferenceMD4(data)) << size;
+    EXPECT_EQ(Bytes(hash->DigestData().begin(), hash->DigestData().begin() + 16),
+              ReferenceMD4(data))
+        << size;
   }
   const Bytes testBlock(TestBlock.begin(), TestBlock.end());
   EXPECT_EQ(ReferenceMD4(testBlock),

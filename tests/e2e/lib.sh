@@ -14,13 +14,17 @@ launch=()
 pack_base=()
 # The Windows executables run under Wine instead.
 if [[ -n ${SSAVER_E2E_WINE_BIN_DIR:-} ]]; then source "$(dirname "${BASH_SOURCE[0]}")/../wine/wine.sh"; fi
+remove_at_exit=()  # files outside $work that a test put in place
 
 cleanup() {
+  # SSAVER_E2E_KEEP=FOLDER keeps a copy of the test's files for a look afterwards.
+  if [[ -n ${SSAVER_E2E_KEEP:-} ]]; then cp -r "$work" "$SSAVER_E2E_KEEP" 2>/dev/null || true; fi
   local pid
   if declare -F cleanup_launcher >/dev/null; then cleanup_launcher; fi
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
+  if ((${#remove_at_exit[@]})); then rm -f "${remove_at_exit[@]}"; fi
 }
 trap cleanup EXIT
 

@@ -74,9 +74,13 @@ wait_app "$app_pid" 10
 wait_until 10 bash -c "! xwininfo -root -tree | grep -q '\"Slides\":'" || fail "the box outlived ssaver"
 
 # An entry that always fails: a box per tick, but ticks that fall due while
-# a box is open come as one; SIGINT then ends it with its box open.
-printf 'this is not a JPEG\n' >"$work/broken.jpg"
+# a box is open come as one; SIGINT then ends it with its box open. The
+# binder refuses what is not a JPEG, so the entry is spoiled once bound: its
+# stored bytes (plain) begin 9 bytes after the executable part.
+convert -size 16x16 xc:gray "$work/broken.jpg"
 "$bin/ssaver-pack" bind --output "$work/Broken.Show.scr" "$work/broken.jpg" >/dev/null
+printf 'XX' | dd of="$work/Broken.Show.scr" bs=1 seek=$(($(stat -c %s "$bin/ssaver") + 9)) \
+  conv=notrunc status=none
 run_app failing "$work/Broken.Show.scr"
 wait_until 20 window_shown Broken || fail "no box for a failing tick"
 report=$(head -n1 "$work/failing.err")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A bound ssaver shows black, then its pictures in catalogue order about one a
 # second, each centred and equal to the decoded JPEG; a picture larger than
-# the screen shows its middle.
+# the screen shows its middle; rebinding or removing its file does not
+# disturb it.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -76,6 +77,20 @@ region_matches "$work/state-4-blue.rgb" 0 0 "$screen_w" "$screen_h" "$work/blue-
   fail "the large picture is not shown as its middle"
 # Around the centred picture the window stays black.
 [[ $(pixel "$work/state-2-red.rgb" 10 10) == "0 0 0" ]] || fail "no black around the picture"
+
+# Rebinding the file (renamed over) and then removing it while the show runs
+# does not disturb it: it keeps showing the pictures it started with, and
+# reports nothing.
+shows() {
+  grab "$work/now.xwd"
+  [[ $(classify "$work/now.xwd") == "$1" ]]
+}
+"$bin/ssaver-pack" bind --output "$work/slides.scr" "$work/green.jpg" >/dev/null
+wait_until 15 shows blue || fail "the rebound file disturbed the show: $(cat "$work/slideshow.err")"
+rm "$work/slides.scr"
+wait_until 15 shows red || fail "the removed file disturbed the show: $(cat "$work/slideshow.err")"
+wait_until 15 shows blue || fail "the removed file disturbed the show: $(cat "$work/slideshow.err")"
+window_shown MainForm || fail "the window went with the file"
 
 kill -TERM "$app_pid"
 wait_app "$app_pid" 10

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -7,13 +6,13 @@
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
 
 namespace ssaver {
 namespace {
 
-std::string Text(TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
+using testing::Text;
 
 TEST(MemoryStream, ShortReadAnswersCountAndNeverFails) {
   TMemoryStream s;
@@ -73,14 +72,8 @@ TEST(StreamCopy, ZeroCopiesWholeSourceFromItsBeginning) {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ssaver-streams-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const char* name) { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  std::string Path(const char* name) { return folder_.File(name); }
+  testing::ScratchFolder folder_;
 };
 
 TEST_F(FileStreamTest, OpenAndCreateErrorsCarryThePath) {

@@ -13,7 +13,9 @@
 #include "protection/Progress.h"
 #include "protection/Protection.h"
 #include "protection/StringFormats.h"
-#include "tests/protection/TestProtection.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -22,16 +24,7 @@ namespace fs = std::filesystem;
 using testing::TXorProtection;
 using testing::XorText;
 
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
-  return s;
-}
-
-std::string StreamText(TMemoryStream& stream) {
-  return std::string(reinterpret_cast<const char*>(stream.Memory()),
-                     static_cast<std::size_t>(stream.Size()));
-}
+using testing::Pattern;
 
 void Fill(TMemoryStream& stream, const std::string& bytes) {
   stream.SetSize(0);
@@ -42,15 +35,13 @@ void Fill(TMemoryStream& stream, const std::string& bytes) {
 // Collects progress reports while alive.
 class ProgressRecorder {
  public:
-  ProgressRecorder() {
-    ProgressHandler = {[](void* context, TProtection*, std::int32_t current, std::int32_t total) {
-                         static_cast<ProgressRecorder*>(context)->reports.emplace_back(current,
-                                                                                       total);
-                       },
-                       this};
-  }
-  ~ProgressRecorder() { ProgressHandler = {}; }
   std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+
+ private:
+  static void Record(void* context, TProtection*, std::int32_t current, std::int32_t total) {
+    static_cast<ProgressRecorder*>(context)->reports.emplace_back(current, total);
+  }
+  const ScopedProgressHandler reporting_{{&Record, this}};
 };
 
 class ProtectionCoding : public ::testing::Test {
@@ -93,8 +84,8 @@ TEST_F(ProtectionCoding, TenThousandBytesGoInBlocksOf4096WithProgress) {
   EXPECT_EQ(progress.reports,
             (std::vector<std::pair<std::int32_t, std::int32_t>>{
                 {0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}));
-  EXPECT_EQ(StreamText(dest), XorText(data));
-  EXPECT_EQ(StreamText(source), data);
+  EXPECT_EQ(testing::Text(dest), XorText(data));
+  EXPECT_EQ(testing::Text(source), data);
 }
 
 TEST_F(ProtectionCoding, NoDestinationCodesTheSourceInPlace) {
@@ -103,7 +94,7 @@ TEST_F(ProtectionCoding, NoDestinationCodesTheSourceInPlace) {
   Fill(stream, data);
   stream.SetPosition(100);
   coder->ProcessStream(&stream, nullptr, 4500, actEncode);
-  EXPECT_EQ(StreamText(stream),
+  EXPECT_EQ(testing::Text(stream),
             data.substr(0, 100) + XorText(data.substr(100, 4500)) + data.substr(4600));
 }
 
@@ -113,7 +104,7 @@ TEST_F(ProtectionCoding, NegativeSizeCodesTheWholeSourceFromTheStart) {
   Fill(source, data);
   source.SetPosition(1234);
   coder->ProcessStream(&source, &dest, -1, actEncode);
-  EXPECT_EQ(StreamText(dest), XorText(data));
+  EXPECT_EQ(testing::Text(dest), XorText(data));
 }
 
 TEST_F(ProtectionCoding, ZeroSizeTouchesNoData) {
@@ -131,7 +122,7 @@ TEST_F(ProtectionCoding, SizeBeyondTheDataEndsEarlyWithoutError) {
   Fill(source, "abcdef");
   source.SetPosition(0);
   coder->ProcessStream(&source, &dest, 100000, actEncode);
-  EXPECT_EQ(StreamText(dest), XorText("abcdef"));
+  EXPECT_EQ(testing::Text(dest), XorText("abcdef"));
   EXPECT_EQ(log.back(), "x: end 0");
 }
 
@@ -144,8 +135,8 @@ TEST_F(ProtectionCoding, CalcChangesNothingAndMovesNoDestination) {
   source.SetPosition(0);
   coder->ProcessStream(&source, &dest, -1, actCalc);
   EXPECT_EQ(coder->blockSizes, (std::vector<std::int32_t>{4096, 904}));
-  EXPECT_EQ(StreamText(source), data);
-  EXPECT_EQ(StreamText(dest), "destination");
+  EXPECT_EQ(testing::Text(source), data);
+  EXPECT_EQ(testing::Text(dest), "destination");
   EXPECT_EQ(dest.Position(), 3);
 }
 
@@ -168,7 +159,7 @@ TEST(ProgressReport, LargeTotalsAreScaledToFit) {
 }
 
 TEST(ProgressReport, NoHandlerNoEffect) {
-  ProgressHandler = {};
+  const ScopedProgressHandler none({});
   ReportProgress(nullptr, 1, 2);  // must simply return
 }
 
@@ -212,28 +203,17 @@ TEST_F(ProtectionCoding, TextDecodingErrorComesBeforeAnyCoding) {
 
 class ProtectionFileCoding : public ProtectionCoding {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ssaver-protection-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir);
-  }
+  // The tests name their files relative to the scratch folder.
+  void SetUp() override { fs::current_path(dir); }
+  void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
   static void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::WriteWholeFile(path, bytes);
   }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const fs::path& path) { return testing::ReadWholeFile(path); }
 
-  fs::path dir;
+  testing::ScratchFolder folder;
+  const fs::path dir = folder.Path();
 };
 
 TEST_F(ProtectionFileCoding, SeparateDestinationIsExactlyTheCodedSource) {
@@ -333,9 +313,9 @@ TEST_F(ProtectionFileCoding, FailedPassLeavesTheDestinationWithWhatWasWritten) {
   // Fail on the second block: the first 4096 bytes were written.
   class FailSecond : public TXorProtection {
    public:
-    void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action) override {
+    void CodeOwnBlock(void* buffer, std::int32_t size, ProtectionAction action) override {
       if (++blocks == 2) throw std::runtime_error("second block");
-      TXorProtection::CodeBlock(buffer, size, action);
+      TXorProtection::CodeOwnBlock(buffer, size, action);
     }
     int blocks = 0;
   };

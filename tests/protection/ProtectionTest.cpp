@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/protection/TestProtection.h"
+#include "tests/support/TestProtection.h"
 
 namespace ssaver {
 namespace {
@@ -132,26 +132,27 @@ TEST(ProtectionChainOrder, NewChainReachableOnlyThroughTheOldOneSurvives) {
 
 TEST_F(ProtectionChain, BaseHooksPassEveryCallOn) {
   // The base class on its own has no chain and does nothing.
+  Ref<TProtection> base = MakeRef<TProtection>();
   unsigned char data[4] = {1, 2, 3, 4};
-  a->TProtection::BeginCoding(actEncode);
-  a->TProtection::CodeBlock(data, 4, actEncode);
-  a->TProtection::EndCoding(actEncode);
+  base->BeginCoding(actEncode);
+  base->CodeBlock(data, 4, actEncode);
+  base->EndCoding(actEncode);
   EXPECT_TRUE(log.empty());
 
-  a->SetChain(b.get());
-  a->TProtection::BeginCoding(actScramble);
-  a->TProtection::CodeBlock(data, 3, actWipe);
-  a->TProtection::EndCoding(actCalc);
+  base->SetChain(b.get());
+  base->BeginCoding(actScramble);
+  base->CodeBlock(data, 3, actWipe);
+  base->EndCoding(actCalc);
   EXPECT_EQ(log, (std::vector<std::string>{"b: begin 2", "b: block 3 4", "b: end 3"}));
   EXPECT_EQ(data[0], 1 ^ 0x5A);
   EXPECT_EQ(data[3], 4);
 }
 
 TEST_F(ProtectionChain, ChainedFailurePassesThroughUnchanged) {
-  a->SetChain(b.get());
+  Ref<TProtection> base = MakeRef<TProtection>(b.get());
   b->failOnBlock = true;
   unsigned char data[1] = {0};
-  EXPECT_THROW(a->TProtection::CodeBlock(data, 1, actEncode), std::runtime_error);
+  EXPECT_THROW(base->CodeBlock(data, 1, actEncode), std::runtime_error);
 }
 
 }  // namespace

@@ -31,15 +31,14 @@ TEST(StringFormatRegistry, BuiltInKinds) {
     TStringFormatClass kind;
     std::int32_t number;
     const char* name;
-    TStringFormatClass parent;
   };
   const Case cases[] = {
-      {&TStringFormat, 1, "copy Input to Output", nullptr},
-      {&TStringFormat_HEX, 16, "Hexadecimal", &TStringFormat},
-      {&TStringFormat_HEXL, 1016, "Hexadecimal lowercase", &TStringFormat_HEX},
-      {&TStringFormat_MIME64, 4196, "MIME Base 64", &TStringFormat_HEX},
-      {&TStringFormat_UU, 21845, "UU Coding", &TStringFormat},
-      {&TStringFormat_XX, 22616, "XX Coding", &TStringFormat_UU},
+      {&TStringFormat, 1, "copy Input to Output"},
+      {&TStringFormat_HEX, 16, "Hexadecimal"},
+      {&TStringFormat_HEXL, 1016, "Hexadecimal lowercase"},
+      {&TStringFormat_MIME64, 4196, "MIME Base 64"},
+      {&TStringFormat_UU, 21845, "UU Coding"},
+      {&TStringFormat_XX, 22616, "XX Coding"},
   };
   const auto registered = RegisteredStringFormats();
   ASSERT_GE(registered.size(), std::size(cases));
@@ -50,7 +49,6 @@ TEST(StringFormatRegistry, BuiltInKinds) {
     EXPECT_EQ(FindStringFormat(c.number), c.kind);
     EXPECT_EQ(c.kind->FormatNumber(), c.number);
     EXPECT_EQ(c.kind->DisplayName(), c.name);
-    EXPECT_EQ(c.kind->ClassParent(), c.parent);
   }
   EXPECT_TRUE(TStringFormat_XX.InheritsFrom(&TStringFormat));
   EXPECT_FALSE(TStringFormat_XX.InheritsFrom(&TStringFormat_HEX));

@@ -76,6 +76,18 @@ TEST_F(ReportingTest, TheSilentAbortIsReportedNowhere) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// In a host's window a box would open over the host's own: the line is all.
+TEST_F(ReportingTest, HostedReportsAreLinesOnStandardErrorOnly) {
+  application.SetTitle("Slides");
+  application.HostIn(0x600008);
+  EXPECT_TRUE(application.Hosted());
+  ::testing::internal::CaptureStderr();
+  application.HandleException(Exception("Incorrect password for the file entry."));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Slides: Incorrect password for the file entry.\n");
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ReportingTest, TheDefaultTitleComesFromTheRunningExecutable) {
   EXPECT_EQ(application.Title(), ApplicationTitleFromPath(RunningExecutablePath()));
   EXPECT_FALSE(application.Title().empty());

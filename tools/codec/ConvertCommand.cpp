@@ -1,6 +1,7 @@
 // ssaver-codec convert: standard input from one string format to another.
 #include <string>
 
+#include "platform/Format.h"
 #include "protection/StringFormats.h"
 #include "tools/codec/CodecCommand.h"
 #include "tools/common/ToolSupport.h"
@@ -17,7 +18,15 @@ int RunConvert(const CodecArguments& arguments) {
   if (!arguments.Operands().empty()) {
     throw UsageError("convert reads standard input and takes no file names");
   }
-  const std::string input = ReadAllStdin();
+  // Both numbers are checked before any input is read, 0 (none) included.
+  for (const std::int32_t number : {from, to}) {
+    if (number != 0 && FindStringFormat(number) == nullptr) {
+      throw EStringFormat(FormatText(kStringFormatNotExists, number));
+    }
+  }
+  std::string input;
+  char piece[1 << 16];
+  while (const std::size_t n = ReadStdin(piece, sizeof piece)) input.append(piece, n);
   const std::string output = ConvertToFormat(ConvertFromFormat(input, from), to);
   WriteAllStdout(output.data(), output.size());
   return kExitOk;

@@ -2,9 +2,11 @@
 // the eight chaining modes, keyed from a password file.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cipher/Blowfish.h"
 #include "platform/Format.h"
+#include "platform/PasswordFile.h"
 #include "platform/Streams.h"
 #include "protection/StringFormats.h"
 #include "tools/codec/CodecCommand.h"
@@ -13,6 +15,10 @@
 namespace ssaver::tools {
 
 namespace {
+
+// A whole number of blocks, so that only the input's end can be a partial block.
+constexpr std::size_t kPieceSize = 1 << 16;
+static_assert(kPieceSize % TCipher_Blowfish::kBlockSize == 0);
 
 constexpr CodecOption kOptions[] = {{"mode", true}, {"password-file", true}, {"iv", true}};
 
@@ -70,24 +76,35 @@ int RunCrypt(const CodecArguments& arguments, bool encrypt) {
   cipher->SetChaining(mode);
   {
     const SecretString password = ReadPasswordFile(passwordFile);
+    // An empty password would key the cipher with a digest anyone can compute.
+    if (password.empty()) {
+      throw Exception(encrypt ? "Cannot encrypt with an empty password"
+                              : "Cannot decrypt with an empty password");
+    }
     cipher->InitKey(password.str(), vector.empty() ? nullptr : vector.data());
   }
 
-  TMemoryStream data;
-  {
-    const std::string input = ReadAllStdin();
-    data.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
+  // The whole input is one message, coded in pieces as it arrives: the
+  // register runs on from piece to piece, and only the last piece may end
+  // in a partial block.
+  const bool mac = IsMacMode(mode);
+  std::vector<std::uint8_t> piece(kPieceSize);
+  std::int64_t total = 0;
+  for (;;) {
+    const std::size_t n = ReadStdin(piece.data(), piece.size());
+    if (n == 0) break;
+    total += static_cast<std::int64_t>(n);
+    const auto size = static_cast<std::int32_t>(n);
+    if (encrypt || mac) {
+      cipher->EncryptBuffer(piece.data(), piece.data(), size);
+    } else {
+      cipher->DecryptBuffer(piece.data(), piece.data(), size);
+    }
+    if (!mac) WriteAllStdout(piece.data(), n);
+    if (n < piece.size()) break;
   }
-  data.SetPosition(0);
-  // The whole input is one message: the register runs on from piece to piece.
-  cipher->CryptStream(&data, nullptr, -1, encrypt);
-
-  if (!IsMacMode(mode)) {
-    const auto bytes = data.Bytes();
-    WriteAllStdout(bytes.data(), bytes.size());
-    return kExitOk;
-  }
-  const std::int64_t tail = data.Size() % TCipher_Blowfish::kBlockSize;
+  if (!mac) return kExitOk;
+  const std::int64_t tail = total % TCipher_Blowfish::kBlockSize;
   if (tail != 0 && mode != chainCFBMAC) {
     std::fprintf(stderr,
                  "ssaver-codec: warning: the input's length is not a multiple of 8; its last "
@@ -115,7 +132,8 @@ int RunDecrypt(const CodecArguments& arguments) {
   "Reads all of standard input and " DOES                                           \
   " it as one message with Blowfish, keyed\n"                                       \
   "with the MD4 digest of the password in PWFILE (its bytes with one trailing\n"    \
-  "line break removed; any bytes, an empty password included).\n"                   \
+  "line break removed; PWFILE may be a pipe; an empty password is refused).\n"      \
+  "The input is coded in pieces as it arrives, so any length fits in memory.\n"     \
   "\n"                                                                              \
   "  --mode MODE  cts, cbc, cfb, ofb or ecb: writes the coded bytes to standard\n"  \
   "               output, as many as were read. ctsmac, cbcmac or cfbmac: writes\n" \

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cipher/HashMD4.h"
 #include "cipher/MAC.h"
 #include "platform/Format.h"
+#include "platform/PasswordFile.h"
 #include "platform/Streams.h"
 #include "protection/Progress.h"
 #include "protection/StringFormats.h"
@@ -38,31 +40,32 @@ struct PassProgress {
   }
 };
 
-// Pipes, terminals and the like answer size 0: their bytes are read up front.
-void ReadToEnd(TStream& source, TMemoryStream& target) {
-  for (;;) {
-    const std::int64_t at = target.Size();
-    target.SetSize(at + kReadPiece);
-    target.SetPosition(at);
-    const std::int64_t n = source.Read(target.Memory() + at, kReadPiece);
-    target.SetSize(at + (n > 0 ? n : 0));
-    if (n <= 0) break;
+// A pass over a source whose size is not known beforehand (standard input,
+// a pipe, a FIFO, a terminal): read in pieces until it ends, so memory stays
+// the same however long it runs.
+template <typename ReadPiece>
+void HashPieces(THash_MD4& hash, ReadPiece readPiece) {
+  std::vector<std::byte> piece(static_cast<std::size_t>(kReadPiece));
+  hash.BeginCoding(actCalc);
+  try {
+    while (const std::size_t n = readPiece(piece.data(), piece.size())) {
+      hash.CodeBlock(piece.data(), static_cast<std::int32_t>(n), actCalc);
+    }
+  } catch (...) {
+    hash.EndCoding(actCalc);
+    throw;
   }
-  target.SetPosition(0);
+  hash.EndCoding(actCalc);
 }
 
 // One pass of actCalc over the whole stream; the digest is left in the hash.
 void HashStream(THash_MD4& hash, TStream& stream, const std::string& label) {
   const std::int64_t size = stream.Size();
   PassProgress progress{label, {}};
-  ProgressHandler = {&PassProgress::Report, &progress};
-  try {
+  {
+    const ScopedProgressHandler reporting({&PassProgress::Report, &progress});
     hash.ProcessStream(&stream, nullptr, -1, actCalc);
-  } catch (...) {
-    ProgressHandler = {};
-    throw;
   }
-  ProgressHandler = {};
   // A file that shrank under us must not pass for a digest of the whole.
   if (hash.ByteCount() != static_cast<std::uint64_t>(size)) throw EReadError();
 }
@@ -73,19 +76,16 @@ void HashFile(THash_MD4& hash, const std::string& path) {
     HashStream(hash, file, path);
     return;
   }
-  TMemoryStream bytes;
-  ReadToEnd(file, bytes);
-  HashStream(hash, bytes, path);
+  // Pipes, terminals and the like answer size 0.
+  HashPieces(hash, [&](void* buffer, std::size_t size) {
+    const std::int64_t n = file.Read(buffer, static_cast<std::int64_t>(size));
+    if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
+    return static_cast<std::size_t>(n);
+  });
 }
 
 void HashStandardInput(THash_MD4& hash) {
-  TMemoryStream bytes;
-  {
-    const std::string input = ReadAllStdin();
-    bytes.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
-  }
-  bytes.SetPosition(0);
-  HashStream(hash, bytes, "standard input");
+  HashPieces(hash, ReadStdin);
 }
 
 // A name that would break its line is escaped, and the line marked with a
@@ -136,7 +136,7 @@ int RunHash(const CodecArguments& arguments) {
     hash = MakeRef<THash_MD4>();
   }
   auto render = [&] {
-    return ConvertToFormat(hash->DigestData(), THash_MD4::kDigestLength, format);
+    return ConvertToFormat(hash->DigestData().data(), THash_MD4::kDigestLength, format);
   };
 
   if (files.empty()) {
@@ -152,7 +152,7 @@ int RunHash(const CodecArguments& arguments) {
       HashFile(*hash, file);
     } catch (const Exception& e) {
       // The other files are still hashed; the status tells of the failure.
-      std::fprintf(stderr, "ssaver-codec: %s\n", e.Message().c_str());
+      ReportError("ssaver-codec", e);
       status = kExitFailure;
       continue;
     }

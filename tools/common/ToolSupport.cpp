@@ -3,53 +3,55 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/FileInfo.h"
 #include "platform/StandardStreams.h"
-#include "platform/Streams.h"
+#include "tools/common/NameEscaping.h"
 
 namespace ssaver::tools {
+
+void ReportError(const char* toolName, const Exception& error) {
+  std::string line = error.Message();
+  if (!error.Reason().empty()) line += ": " + error.Reason();
+  std::fprintf(stderr, "%s: %s\n", toolName, EscapeName(line).c_str());
+}
 
 int RunTool(const char* toolName, const std::function<int()>& body) {
   try {
     return body();
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", toolName,
-                 e.Message().c_str(), toolName);
+    ReportError(toolName, e);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", toolName);
     return kExitUsage;
   } catch (const Exception& e) {
-    std::fprintf(stderr, "%s: %s\n", toolName, e.Message().c_str());
+    ReportError(toolName, e);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: Out of memory\n", toolName);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", toolName, e.what());
+    ReportError(toolName, Exception(e.what()));
   }
   return kExitFailure;
 }
 
-SecretString ReadPasswordFile(const std::string& path) {
-  TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  const std::int64_t size = file.Size();
-  // A password file is small; refuse to slurp something that is not one.
-  constexpr std::int64_t kMaxPasswordFile = 1 << 20;
-  if (size > kMaxPasswordFile) throw Exception("Password file " + path + " is too large");
-  SecretString secret(std::string(static_cast<std::size_t>(size), '\0'));
-  std::string& bytes = secret.Edit();
-  bytes.resize(static_cast<std::size_t>(file.Read(bytes.data(), size)));
-  if (!bytes.empty() && bytes.back() == '\n') {
-    bytes.pop_back();
-    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-  }
-  return secret;
-}
-
-std::string ReadAllStdin() {
-  std::string data;
-  char chunk[1 << 16];
-  while (const std::size_t n = ReadStandardInput(chunk, sizeof chunk)) data.append(chunk, n);
-  return data;
+std::size_t ReadStdin(void* buffer, std::size_t size) {
+  TStream& input = StandardInput();
+  const std::int64_t n = input.Read(buffer, static_cast<std::int64_t>(size));
+  if (!input.FailureReason().empty()) throw EReadError(input.FailureReason());
+  return static_cast<std::size_t>(n);
 }
 
 void WriteAllStdout(const void* data, std::size_t size) {
-  WriteStandardOutput(data, size);
+  StandardOutput().WriteBuffer(data, static_cast<std::int64_t>(size));
+}
+
+void RefuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {
+  const FileInfo out = GetFileInfo(output);
+  if (out.kind == FileKind::Missing) return;
+  for (const std::string& input : inputs) {
+    const FileInfo in = GetFileInfo(input);
+    if (in.kind != FileKind::Missing && in.identity == out.identity) {
+      throw EFCreateError(output, "it is also the input " + input);
+    }
+  }
 }
 
 ProgressBar::ProgressBar(std::string label, std::int64_t total)

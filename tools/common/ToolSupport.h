@@ -1,13 +1,13 @@
 // What every command-line tool of ssaver shares: the error and exit-status
-// conventions, password files, and a progress bar on a terminal.
+// conventions, standard input and output, and a progress bar on a terminal.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Exception.h"
-#include "platform/SecureWipe.h"
 
 namespace ssaver::tools {
 
@@ -24,14 +24,20 @@ class UsageError : public Exception {
 // "TOOL: MESSAGE" with status 1, or status 2 for a UsageError. Never a trace.
 int RunTool(const char* toolName, const std::function<int()>& body);
 
-// A password file's password: its bytes with one trailing "\n" or "\r\n"
-// removed. Raises "Cannot open file %s" when it cannot be read.
-SecretString ReadPasswordFile(const std::string& path);
+// Writes "TOOL: MESSAGE" or "TOOL: MESSAGE: REASON" as one line on standard
+// error, with whatever would drive the terminal escaped as names are.
+void ReportError(const char* toolName, const Exception& error);
 
-// Reads all of standard input.
-std::string ReadAllStdin();
-// Writes all bytes to standard output; raises "Stream write error" on failure.
+// Up to size bytes of standard input: fewer only at its end.
+std::size_t ReadStdin(void* buffer, std::size_t size);
+// Writes all bytes to standard output; raises "Stream write error" (with
+// the system's reason) on failure.
 void WriteAllStdout(const void* data, std::size_t size);
+
+// Raises EFCreateError for output, with the reason "it is also the input
+// INPUT", when output names one of the files in inputs (device and inode,
+// so other spellings and links of one file are caught too).
+void RefuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs);
 
 // A one-line progress bar on standard error, drawn only when standard error
 // is a terminal and the work is large enough to be worth it.

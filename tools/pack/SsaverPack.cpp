@@ -1,6 +1,6 @@
 // ssaver-pack: binds pictures into a screen saver executable as an archive,
 // lists the archive's catalogue and extracts its entries.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -10,17 +10,22 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
+#include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileInfo.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
+#include "platform/OutputFile.h"
+#include "platform/PasswordFile.h"
 #include "platform/SecureWipe.h"
 #include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
+#include "tools/common/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
-#include "tools/pack/NameEscaping.h"
+#include "tools/pack/InstallSaver.h"
+#include "tools/pack/PictureCheck.h"
 
 namespace ssaver::tools {
 namespace {
@@ -32,20 +37,24 @@ constexpr const char* kHelp = R"(Usage:
                    [--password-file PWFILE] PICTURE...
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
+  ssaver-pack install-saver SHOW
   ssaver-pack --help
 
-bind      Writes OUT: a byte copy of EXE followed by an archive of the
-          pictures, in the order given, each entry named by its file's base
-          name. EXE defaults to the ssaver executable beside ssaver-pack. OUT
-          is made executable and replaced in one step, never left half
-          written. Refused, with nothing written, when no picture is given, a
-          picture cannot be read, two pictures would get the same entry name,
-          or the archive would break its format's limits (65535 entries,
-          names of 65535 bytes, entries and archive of 2 GiB, compressed
-          entries of 1 GiB).
+bind      Writes OUT: the executable part of EXE (the bytes before an archive
+          it may already carry) followed by an archive of the pictures, in
+          the order given, each entry named by its file's base name. EXE
+          defaults to the ssaver executable beside ssaver-pack. OUT is made
+          executable and replaced in one step, never left half written.
+          Refused, with nothing written, when no picture is given, a picture
+          cannot be read or is not a JPEG, two pictures would get the same
+          entry name, OUT is one of the inputs, or the archive would break its
+          format's limits (65535 entries, names of 65535 bytes, entries and
+          archive of 2 GiB, compressed entries of 1 GiB). A picture is a
+          regular file or /dev/stdin (read to its end, named "stdin").
   --compress   store each entry as one zlib stream (level 9)
   --encrypt    encrypt each entry with Blowfish under a key made from the
-               password (after compressing); an empty password is refused
+               password (after compressing); an empty password is refused;
+               --password-file is accepted only with --encrypt
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -60,9 +69,20 @@ extract   Writes the bytes of FILE's entry NAME (decrypted and inflated) to
           with "Incorrect password for the file entry."; an encrypted entry
           is not extracted with an empty password.
 
+install-saver  Registers the bound show SHOW with XScreenSaver for the
+          current user: adds "/abs/path/SHOW --root" to the end of the
+          programs list in ~/.xscreensaver (made when missing). Every other
+          line is kept, the previous file is saved as ~/.xscreensaver.bak,
+          and a show already in the list is not added again.
+
+OUT (--output) that is new or a regular file is replaced in one step and
+keeps an existing file's mode; a device, FIFO or /dev/stdout is written in
+place; a link is written through. Interrupted by SIGINT or SIGTERM, no
+temporary file is left behind.
+
 Passwords are never taken from the command line. --password-file PWFILE
-reads one from a file: its bytes, less one trailing line break ("\n" or
-"\r\n"). Without it the password is the archive password setting: the
+reads one from a file, a pipe or a FIFO: its bytes (1 MiB at most), less one
+trailing line break ("\n" or "\r\n"). Without it the password is the archive password setting: the
 environment variable SSAVER_ARCHIVE_PASSWORD when set and not empty, else the
 default built into this program.
 
@@ -114,10 +134,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
         value = words[++i];
       }
       line.values[option] = value;
-    } else if (flagOptions.count(option) && !inlineValue) {
+    } else if (flagOptions.count(option)) {
+      if (inlineValue) throw UsageError("option " + option + " takes no value");
       line.flags.insert(option);
     } else {
-      throw UsageError("unknown option " + EscapeName(option));
+      throw UsageError("unknown option " + option);
     }
   }
   return line;
@@ -133,18 +154,60 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::vector<std::byte> ReadWholeFile(const std::string& path) {
+// The only file that is not a regular one and may still be a picture:
+// standard input, read to its end.
+constexpr const char* kStandardInputPath = "/dev/stdin";
+
+// A picture's bytes, refused with the reason unless they are a JPEG picture
+// of at most the 2 GiB an entry may hold. Anything but a regular file is
+// refused before it is opened (a FIFO without a writer would block the
+// open), standard input excepted.
+std::vector<std::byte> ReadPicture(const std::string& path) {
+  const FileInfo info = GetFileInfo(path);
+  if (info.kind == FileKind::Directory) throw EFOpenError(path, "is a directory");
+  if (info.kind == FileKind::Other && path != kStandardInputPath) {
+    throw EFOpenError(path, "not a regular file");
+  }
   TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  const std::int64_t size = file.Size();
-  if (size > archive_format::kMaxInt32) {
-    throw Exception(FormatText("%s is larger than the 2 GiB an archive entry may hold",
-                               EscapeName(path).c_str()));
+  constexpr std::int64_t kLimit = archive_format::kMaxInt32;
+  constexpr std::int64_t kPiece = 1 << 16;
+  std::vector<std::byte> bytes;
+  // A regular file's size is known: room for all of it and one byte more,
+  // to see its end; a pipe's is found by reading, piece by piece.
+  if (info.kind == FileKind::Regular) {
+    bytes.reserve(static_cast<std::size_t>(std::min(file.Size(), kLimit) + 1));
   }
-  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-  if (file.Read(bytes.data(), size) != size) {
-    throw Exception(FormatText("Cannot read file %s", EscapeName(path).c_str()));
+  for (;;) {
+    const auto at = static_cast<std::int64_t>(bytes.size());
+    if (at > kLimit) {
+      throw Exception(
+          FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
+    }
+    const auto capacity = static_cast<std::int64_t>(bytes.capacity());
+    const std::int64_t room = capacity > at ? capacity - at : kPiece;
+    bytes.resize(static_cast<std::size_t>(at + std::min(room, kLimit + 1 - at)));
+    const std::int64_t n =
+        file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size()) - at);
+    if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
+    bytes.resize(static_cast<std::size_t>(at + n));
+    if (n == 0) break;
   }
+  if (!HasJpegHeader(bytes)) throw Exception(FormatText("%s is not a JPEG picture", path.c_str()));
   return bytes;
+}
+
+// Adds the entry's name to the reason of a failure of its data.
+template <typename Body>
+void NamingTheEntry(const std::string& name, Body body) {
+  try {
+    body();
+  } catch (EZlibError& error) {
+    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
+    throw;
+  } catch (EReadError& error) {
+    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
+    throw;
+  }
 }
 
 // The key under which the reader's lookup sees a name: names with equal keys
@@ -181,12 +244,16 @@ int Bind(const std::vector<std::string>& words) {
     const auto [it, fresh] = seen.emplace(CollationKey(names[i]), i);
     if (!fresh) {
       throw Exception(FormatText("%s and %s would both be named %s; only the first could be shown",
-                                 EscapeName(pictures[it->second]).c_str(),
-                                 EscapeName(pictures[i]).c_str(), EscapeName(names[i]).c_str()));
+                                 pictures[it->second].c_str(), pictures[i].c_str(),
+                                 names[i].c_str()));
     }
   }
 
   const bool encrypt = line.Has("--encrypt");
+  // A password for pictures that are then stored in the clear is a mistake.
+  if (line.Has("--password-file") && !encrypt) {
+    throw UsageError("bind --password-file needs --encrypt");
+  }
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
@@ -201,15 +268,24 @@ int Bind(const std::vector<std::string>& words) {
       baseOption ? *baseOption
                  : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
 
-  TAtomicFile out(*output);
+  std::vector<std::string> inputs = pictures;
+  inputs.push_back(base);
+  RefuseOutputOverInput(*output, inputs);
+
+  // A base that was bound before gives only its executable part: an old
+  // archive never travels along inside the new one.
+  TExtractFromEXE baseReader;
+  baseReader.ExeFileName = base;
+  const std::int64_t executableSize = baseReader.ExecutableSize();
+
+  TOutputFile out(*output);
   {
     TFileStream exe(base, FileOpen::Read, FileShare::DenyNone);
-    const std::int64_t size = exe.Size();
-    if (size > 0) out.Stream().CopyFrom(exe, size);
+    if (executableSize > 0) out.Stream().CopyFrom(exe, executableSize);
   }
   TArchiveWriter writer(out.Stream());
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const std::vector<std::byte> bytes = ReadWholeFile(pictures[i]);
+    const std::vector<std::byte> bytes = ReadPicture(pictures[i]);
     writer.AddEntry(names[i], bytes, line.Has("--compress"), encrypt, password);
   }
   writer.Finish();
@@ -226,10 +302,8 @@ int List(const std::vector<std::string>& words) {
   if (line.positional.size() != 1) throw UsageError("list needs exactly one FILE");
   TExtractFromEXE reader;
   reader.ExeFileName = line.positional[0];
-  TMemoryStream body;
-  reader.ReadArchive(body);
-  TFileList& catalogue = reader.FileList();
-  catalogue.ReadCatalogue(body);
+  reader.LoadCatalogue();
+  const TFileList& catalogue = reader.FileList();
 
   const bool wide = line.Has("--long");
   std::string text;
@@ -240,14 +314,17 @@ int List(const std::vector<std::string>& words) {
       bool known = true;
       TDataBlockHeader header;
       try {
-        header = entry.ReadDataBlockHeader(body);
+        header = reader.ReadDataBlockHeader(entry);
       } catch (const EReadError&) {
         known = false;
       }
       std::int64_t size = header.StoredSize;
       bool sizeKnown = known;
       if (entry.Compression != 0) {
-        size = header.UncompressedSize;
+        // What extraction gives: nothing for a size of 0 or less; a size
+        // past the inflation limit is refused.
+        size = std::max<std::int64_t>(header.UncompressedSize, 0);
+        sizeKnown = known && header.UncompressedSize <= kMaxInflatedEntrySize;
       } else if (entry.IsEncrypted()) {
         // The encrypted password marker follows the body.
         size -= 4;
@@ -267,6 +344,14 @@ int List(const std::vector<std::string>& words) {
 int Extract(const std::vector<std::string>& words) {
   const CommandLine line = ParseCommandLine(words, {"--output", "--password-file"}, {});
   if (line.positional.size() != 2) throw UsageError("extract needs FILE and NAME");
+  const std::string& archive = line.positional[0];
+  const std::string& name = line.positional[1];
+  const std::string* output = line.Value("--output");
+  if (output != nullptr) {
+    std::vector<std::string> inputs = {archive};
+    if (const std::string* file = line.Value("--password-file")) inputs.push_back(*file);
+    RefuseOutputOverInput(*output, inputs);
+  }
   SecretString passwordFromFile;
   if (const std::string* file = line.Value("--password-file")) {
     passwordFromFile = ReadPasswordFile(*file);
@@ -274,27 +359,21 @@ int Extract(const std::vector<std::string>& words) {
   const std::string& password =
       line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
 
-  // What ExtractFile does, with a look at the entry in between.
-  const std::string& name = line.positional[1];
   TExtractFromEXE reader;
-  reader.ExeFileName = line.positional[0];
-  TMemoryStream body;
-  reader.ReadArchive(body);
-  if (password.empty()) {
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  std::int32_t index = 0;
+  if (password.empty() && reader.FileList().FindEntry(name, index) &&
+      reader.FileList()[index].IsEncrypted()) {
     // The reader would hand out the stored bytes as if they were the entry.
-    TFileList catalogue;
-    catalogue.ReadCatalogue(body);
-    std::int32_t index = 0;
-    if (catalogue.FindEntry(name, index) && catalogue[index].IsEncrypted()) {
-      throw Exception(FormatText("%s is encrypted and cannot be extracted with an empty password",
-                                 EscapeName(name).c_str()));
-    }
+    throw Exception(
+        FormatText("%s is encrypted and cannot be extracted with an empty password", name.c_str()));
   }
   TMemoryStream entry;
-  ExtractByName(name, body, entry, password);
+  NamingTheEntry(name, [&] { reader.ExtractFile(name, entry, password); });
 
-  if (const std::string* output = line.Value("--output")) {
-    TAtomicFile out(*output);
+  if (output != nullptr) {
+    TOutputFile out(*output);
     out.Stream().WriteBuffer(entry.Bytes());
     out.Commit(false);
   } else {
@@ -309,7 +388,7 @@ int Run(int argc, char** argv) {
   for (const std::string& word : words) {
     if (word == "--") break;
     if (word == "--help" || word == "-h") {
-      std::fputs(kHelp, stdout);
+      WriteAllStdout(kHelp, std::strlen(kHelp));
       return kExitOk;
     }
   }
@@ -319,7 +398,8 @@ int Run(int argc, char** argv) {
   if (command == "bind") return Bind(words);
   if (command == "list") return List(words);
   if (command == "extract") return Extract(words);
-  throw UsageError("unknown command " + EscapeName(command));
+  if (command == "install-saver") return InstallSaver(words);
+  throw UsageError("unknown command " + command);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(CodecTool, ConvertsBetweenAnyTwoFormats) {
       {{"--to", "22616", "--from", "21845"}, "#0V%T", "1Eq3o"},
       {{"--from", "16", "--to", "0"}, "41", ""},
       {{"--from", "1", "--to", "1"}, std::string("a\0\nb", 4), std::string("a\0\nb", 4)},
-      {{"--from", "2", "--to", "1"}, "", ""},
+      {{"--from", "0", "--to", "16"}, "ignored", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -127,6 +127,15 @@ TEST_F(CodecTool, FailuresAndUsageErrors) {
        "abc",
        1,
        "ssaver-codec: String Format \"2\" not exists."},
+      // Both numbers are checked before the input, which may be empty.
+      {{"convert", "--from", "2", "--to", "1"},
+       "",
+       1,
+       "ssaver-codec: String Format \"2\" not exists."},
+      {{"convert", "--from", "1", "--to", "99"},
+       "",
+       1,
+       "ssaver-codec: String Format \"99\" not exists."},
       {{"convert", "--from", "16", "--to", "1"},
        "0G",
        1,

@@ -46,7 +46,8 @@ class CryptCommand : public CodecRunTest {
 
 TEST_F(CryptCommand, EveryDataModeMatchesTheLibraryAndComesBack) {
   std::mt19937 random(3);
-  for (std::size_t size : {0, 9, 4097}) {
+  // Sizes across the pieces standard input is coded in.
+  for (std::size_t size : {0, 9, 4097, 65536, 200003}) {
     std::string input(size, '\0');
     for (char& c : input) c = static_cast<char>(random());
     for (const Mode& mode : kDataModes) {
@@ -92,15 +93,33 @@ TEST_F(CryptCommand, MacModesPrintTheValueOnly) {
   EXPECT_EQ(whole.err, "");
 }
 
-TEST_F(CryptCommand, AnyPasswordBytesKeyTheCipher) {
+TEST_F(CryptCommand, AnyPasswordBytesKeyTheCipherButNone) {
   const std::string input = "some bytes";
-  const CodecResult empty =
-      Codec({"encrypt", "--mode", "cts", "--password-file", File("e", "")}, input);
-  EXPECT_EQ(empty.status, 0) << empty.err;
-  EXPECT_EQ(empty.out, Expected(chainCTS, "", input));
   const CodecResult crlf =
       Codec({"encrypt", "--mode", "cts", "--password-file", File("c", "pw\r\n")}, input);
   EXPECT_EQ(crlf.out, Expected(chainCTS, "pw", input));
+  // No key from an empty password, which anyone could try first.
+  for (const std::string verb : {"encrypt", "decrypt"}) {
+    for (const std::string bytes : {"", "\n", "\r\n"}) {
+      const CodecResult empty =
+          Codec({verb, "--mode", "cbc", "--password-file", File("e", bytes)}, input);
+      EXPECT_EQ(empty.status, 1);
+      EXPECT_EQ(empty.out, "");
+      EXPECT_EQ(empty.err, "ssaver-codec: Cannot " + verb + " with an empty password\n");
+    }
+  }
+}
+
+// The password file as a shell user gives it: a pipe from process
+// substitution, read to its end.
+TEST_F(CryptCommand, PasswordFileMayBeAPipe) {
+  const std::string input = "a message of some length";
+  const CodecResult result =
+      Run("/bin/bash",
+          {"-c", "\"$0\" encrypt --mode cbc --password-file <(printf 'secret\\n') <<<\"$1\"",
+           CodecPath(), input});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, Expected(chainCBC, "secret", input + "\n"));
 }
 
 TEST_F(CryptCommand, WrongCommandLines) {
@@ -120,7 +139,8 @@ TEST_F(CryptCommand, WrongCommandLines) {
   const std::string missing = (dir / "missing").string();
   const CodecResult result = Codec({"encrypt", "--mode", "cts", "--password-file", missing}, "x");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + missing + "\n");
+  EXPECT_EQ(result.err,
+            "ssaver-codec: Cannot open file " + missing + ": No such file or directory\n");
 }
 
 TEST_F(CryptCommand, HelpWarnsOfTheFixedKeyStream) {

@@ -105,7 +105,8 @@ TEST_F(HashCommand, UnreadableFileFailsAloneWithStatusOne) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "a448017aaf21d8525fc10ae87aa6729d  " + good + "\n");
   EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + missing +
-                            "\nssaver-codec: Cannot open file " + folder + "\n");
+                            ": No such file or directory\nssaver-codec: Cannot open file " +
+                            folder + ": is a directory\n");
 }
 
 // Pipes answer size 0; their bytes are still all hashed.
@@ -144,7 +145,14 @@ TEST_F(HashCommand, MacPasswordKeysTheDigest) {
 
   result = Codec({"hash", "--mac-password-file", (dir / "none").string(), file});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + (dir / "none").string() + "\n");
+  EXPECT_EQ(result.err, "ssaver-codec: Cannot open file " + (dir / "none").string() +
+                            ": No such file or directory\n");
+
+  // Read to its end from a pipe, not taken as empty.
+  result = Run("/bin/bash", {"-c", "\"$0\" hash --mac-password-file <(printf 'secret\\n') \"$1\"",
+                             CodecPath(), file});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, ReferenceKeyedMD4("secret", data) + "  " + file + "\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // length field. The file is sparse, so it costs little disk and reading.
 #include <openssl/md4.h>
 
+#include <fstream>
+
 #include "tests/tools/codec/CodecRun.h"
 
 namespace ssaver::testing {

@@ -2,20 +2,26 @@
 // standard output and standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/archive/ArchiveTestSupport.h"
-
-extern char** environ;
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 namespace ssaver {
 namespace {
@@ -27,6 +33,7 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+  long peakKilobytes = 0;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -36,32 +43,57 @@ std::string ReadFile(const fs::path& path) {
 
 class PackToolTest : public ::testing::Test {
  protected:
-  // Runs ssaver-pack with args in the scratch folder.
-  Outcome Pack(const std::vector<std::string>& args) {
+  // Starts ssaver-pack with args in the scratch folder, standard input from
+  // the descriptor in, standard output to outPath (the io folder's stdout
+  // file when empty); answers its process id.
+  pid_t Start(const std::vector<std::string>& args, int in, const std::string& outPath = {}) {
     std::vector<std::string> words = {SSAVER_PACK_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    const std::string out = (io_.Path() / "stdout").string();
+    fs::remove(io_.Path() / "stdout");
+    const std::string out = outPath.empty() ? (io_.Path() / "stdout").string() : outPath;
     const std::string err = (io_.Path() / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
+    return pid;
+  }
+
+  Outcome Finish(pid_t pid) {
+    Outcome outcome;
+    if (pid > 0) {
+      int status = 0;
+      rusage usage{};
+      ::wait4(pid, &status, 0, &usage);
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      outcome.peakKilobytes = usage.ru_maxrss;
+    }
+    outcome.out = ReadFile(io_.Path() / "stdout");
+    outcome.err = ReadFile(io_.Path() / "stderr");
     return outcome;
+  }
+
+  // Runs ssaver-pack with args in the scratch folder; standard input is a
+  // pipe that holds input, then ends.
+  Outcome Pack(const std::vector<std::string>& args, const std::string& input = {},
+               const std::string& outPath = {}) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {};
+    // A pipe holds 64 KiB: enough for what the tests feed before the tool runs.
+    const bool fed = input.empty() || ::write(pipe[1], input.data(), input.size()) ==
+                                          static_cast<ssize_t>(input.size());
+    ::close(pipe[1]);
+    const pid_t pid = fed ? Start(args, pipe[0], outPath) : -1;
+    ::close(pipe[0]);
+    return Finish(pid);
   }
 
   std::string Write(const std::string& name, std::string_view bytes) {
@@ -81,13 +113,20 @@ class PackToolTest : public ::testing::Test {
   ScratchFolder io_;
 };
 
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
+// A 1x1 grey JPEG; bytes after its end marker make pictures tell apart.
+const std::string kJpeg(
+    "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00"
+    "\x10\x0b\x0c\x0e\x0c\x0a\x10\x0e\x0d\x0e\x12\x11\x10\x13\x18\x28\x1a\x18\x16\x16\x18"
+    "\x31\x23\x25\x1d\x28\x3a\x33\x3d\x3c\x39\x33\x38\x37\x40\x48\x5c\x4e\x40\x44\x57"
+    "\x45\x37\x38\x50\x6d\x51\x57\x5f\x62\x67\x68\x67\x3e\x4d\x71\x79\x70\x64\x78\x5c"
+    "\x65\x67\x63\xff\xc0\x00\x0b\x08\x00\x01\x00\x01\x01\x01\x11\x00\xff\xc4\x00\x14"
+    "\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\xff\xc4"
+    "\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x1f\xff\xd9",
+    159);
+
+std::string Jpeg(std::string_view tail = {}) {
+  return kJpeg + std::string(tail);
 }
 
 TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
@@ -97,7 +136,9 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
   Write("other-password", "pass word");
   fs::create_directory(PathOf("pics"));
   const std::vector<std::pair<std::string, std::string>> pictures = {
-      {"pics/b.jpg", Pattern(70000, 2)}, {"a.jpg", Pattern(5000, 3)}, {"empty.jpg", ""}};
+      {"pics/b.jpg", Jpeg(Pattern(70000, 2))},
+      {"a.jpg", Jpeg(Pattern(5000, 3))},
+      {"tiny.jpg", kJpeg}};
   for (const auto& [path, bytes] : pictures) Write(path, bytes);
 
   struct Kind {
@@ -117,7 +158,7 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     const Outcome bound = Pack(args);
     ASSERT_EQ(bound.status, 0) << bound.err;
     EXPECT_EQ(bound.err, "");
-    const std::string saver = ReadFile(PathOf("saver"));
+    const std::string saver = ReadWholeFile(PathOf("saver"));
     EXPECT_TRUE(saver.compare(0, base.size(), base) == 0);
     EXPECT_NE(fs::status(PathOf("saver")).permissions() & fs::perms::owner_exec, fs::perms::none);
     // No picture may be found in the clear in an encrypted archive.
@@ -125,12 +166,12 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
       return std::find(kind.options.begin(), kind.options.end(), option) != kind.options.end();
     };
     if (has("--encrypt")) {
-      EXPECT_EQ(saver.find(pictures[1].second.substr(0, 64)), std::string::npos);
+      EXPECT_EQ(saver.find(pictures[1].second.substr(kJpeg.size(), 64)), std::string::npos);
     }
 
     const Outcome listed = Pack({"list", "saver"});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_EQ(listed.out, "b.jpg\na.jpg\nempty.jpg\n");
+    EXPECT_EQ(listed.out, "b.jpg\na.jpg\ntiny.jpg\n");
 
     // Either password file gives the same password: one trailing line break is dropped.
     std::vector<std::string> password;
@@ -146,13 +187,13 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     std::vector<std::string> extract = {"extract", "saver", "b.jpg", "--output", "copy"};
     extract.insert(extract.end(), password.begin(), password.end());
     EXPECT_EQ(Pack(extract).status, 0);
-    EXPECT_TRUE(ReadFile(PathOf("copy")) == pictures.front().second);
+    EXPECT_TRUE(ReadWholeFile(PathOf("copy")) == pictures.front().second);
   }
 }
 
 TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
   Write("base", "image");
-  Write("a.jpg", "abc");
+  Write("a.jpg", Jpeg("abc"));
   Write("password", "secret\n");
   Write("wrong", "Secret\n");
   Write("empty", "\n");
@@ -160,7 +201,7 @@ TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
                   "--password-file", "password", "a.jpg"})
                 .status,
             0);
-  Write("plain.jpg", "plain");
+  Write("plain.jpg", Jpeg("plain"));
   ASSERT_EQ(Pack({"bind", "--output", "plain", "--base", "base", "plain.jpg"}).status, 0);
   const std::vector<std::string> before = Files();
 
@@ -191,41 +232,60 @@ TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
   // An entry that is not encrypted needs no password.
   const Outcome plain = Pack({"extract", "plain", "plain.jpg", "--password-file", "empty"});
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, "plain");
+  EXPECT_EQ(plain.out, Jpeg("plain"));
 }
 
 TEST_F(PackToolTest, LongListingShowsFlagsAndSizes) {
   Write("base", "image");
-  Write("a.jpg", "abc");
-  Write("z.jpg", std::string(1000, 'z'));
+  Write("a.jpg", kJpeg);
+  Write("z.jpg", Jpeg(std::string(1000, 'z')));
   ASSERT_EQ(Pack({"bind", "--output", "plain", "--base", "base", "a.jpg"}).status, 0);
   ASSERT_EQ(Pack({"bind", "--output", "zip", "--base", "base", "--compress", "z.jpg"}).status, 0);
   EXPECT_EQ(Pack({"list", "--long", "plain"}).out,
             "FLAGS     STORED       SIZE  NAME\n"
-            "--             3          3  a.jpg\n");
+            "--           159        159  a.jpg\n");
   const std::string zip = Pack({"list", "zip", "--long"}).out;
   EXPECT_NE(zip.find("\n-z    "), std::string::npos) << zip;
-  EXPECT_NE(zip.find("       1000  z.jpg\n"), std::string::npos) << zip;
+  EXPECT_NE(zip.find("       1159  z.jpg\n"), std::string::npos) << zip;
   // The encrypted password marker is stored but not extracted.
   ASSERT_EQ(Pack({"bind", "--output", "enc", "--base", "base", "--encrypt", "a.jpg"}).status, 0);
   EXPECT_EQ(Pack({"list", "--long", "enc"}).out,
             "FLAGS     STORED       SIZE  NAME\n"
-            "e-             7          3  a.jpg\n");
+            "e-           163        159  a.jpg\n");
   ASSERT_EQ(Pack({"bind", "--output", "both", "--base", "base", "--encrypt", "--compress", "z.jpg"})
                 .status,
             0);
   const std::string both = Pack({"list", "--long", "both"}).out;
   EXPECT_NE(both.find("\nez    "), std::string::npos) << both;
-  EXPECT_NE(both.find("       1000  z.jpg\n"), std::string::npos) << both;
+  EXPECT_NE(both.find("       1159  z.jpg\n"), std::string::npos) << both;
+}
+
+// A crafted header's size is never shown as it lies: a compressed entry of a
+// size of 0 or less extracts to nothing, one past the inflation limit to
+// nothing at all.
+TEST_F(PackToolTest, LongListingShowsWhatExtractionGivesForCraftedSizes) {
+  const std::string data =
+      DataBlock(3, -5, "abc") + DataBlock(3, INT32_MIN, "abc") + DataBlock(3, INT32_MAX, "abc");
+  const std::string catalogue =
+      Record(0, 1, "negative") + Record(12, 1, "most negative") + Record(24, 1, "largest");
+  Write("saver", Bound(data + catalogue + EndRecord(3, static_cast<std::int32_t>(data.size()))));
+  const Outcome outcome = Pack({"list", "--long", "saver"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "FLAGS     STORED       SIZE  NAME\n"
+            "-z             3          0  negative\n"
+            "-z             3          0  most negative\n"
+            "-z             3          ?  largest\n");
+  EXPECT_EQ(Pack({"extract", "saver", "negative"}).out, "");
 }
 
 TEST_F(PackToolTest, ListEscapesNamesThatWouldDriveTheTerminal) {
   Write("base", "image");
-  Write("two\nlines\x1B[2J.jpg", "x");
+  Write("two\nlines\x1B[2J.jpg", Jpeg("x"));
   ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "two\nlines\x1B[2J.jpg"}).status,
             0);
   EXPECT_EQ(Pack({"list", "saver"}).out, "two\\x0Alines\\x1B[2J.jpg\n");
-  EXPECT_EQ(Pack({"extract", "saver", "two\nlines\x1B[2J.jpg"}).out, "x");
+  EXPECT_EQ(Pack({"extract", "saver", "two\nlines\x1B[2J.jpg"}).out, Jpeg("x"));
 }
 
 struct Refusal {
@@ -239,17 +299,23 @@ class BindRefusalTest : public PackToolTest, public ::testing::WithParamInterfac
 
 TEST_P(BindRefusalTest, WritesNothing) {
   Write("base", "image");
-  Write("a.jpg", "abc");
+  Write("a.jpg", kJpeg);
   fs::create_directory(PathOf("sub"));
-  Write("sub/a.jpg", "other");
+  Write("sub/a.jpg", Jpeg("other"));
   Write("out", "previous content");
   Write("empty-password", "\r\n");
+  Write("password", "secret");
+  Write("empty.jpg", "");
+  Write("text.jpg", "not a picture at all");
+  Write("cut.jpg", kJpeg.substr(0, 100));
+  // A FIFO nobody writes to: opening it would block for ever.
+  ASSERT_EQ(::mkfifo(PathOf("fifo.jpg").c_str(), 0600), 0);
   const std::vector<std::string> before = Files();
   const Outcome outcome = Pack(GetParam().args);
   EXPECT_EQ(outcome.status, GetParam().status);
   EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "ssaver-pack: " + GetParam().message);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+  EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
   EXPECT_EQ(Files(), before);
 }
 
@@ -269,14 +335,55 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "a.jpg", "--output"},
                 2,
                 "option --output needs a value"},
+        Refusal{"flag_with_a_value",
+                {"bind", "--output", "out", "--compress=yes", "a.jpg"},
+                2,
+                "option --compress takes no value"},
+        Refusal{
+            "password_file_without_encrypt",
+            {"bind", "--output", "out", "--base", "base", "--password-file", "password", "a.jpg"},
+            2,
+            "bind --password-file needs --encrypt"},
         Refusal{"missing_picture",
                 {"bind", "--output", "out", "--base", "base", "a.jpg", "b.jpg"},
                 1,
-                "Cannot open file b.jpg"},
+                "Cannot open file b.jpg: No such file or directory"},
         Refusal{"picture_is_a_folder",
-                {"bind", "--output", "out", "--base", "base", "sub"},
+                {"bind", "--output", "out", "--base", "base", "sub/"},
                 1,
-                "Cannot open file sub"},
+                "Cannot open file sub/: is a directory"},
+        Refusal{"picture_is_a_fifo",
+                {"bind", "--output", "out", "--base", "base", "fifo.jpg"},
+                1,
+                "Cannot open file fifo.jpg: not a regular file"},
+        Refusal{"picture_is_a_device",
+                {"bind", "--output", "out", "--base", "base", "a.jpg", "/dev/zero"},
+                1,
+                "Cannot open file /dev/zero: not a regular file"},
+        Refusal{"empty_picture",
+                {"bind", "--output", "out", "--base", "base", "a.jpg", "empty.jpg"},
+                1,
+                "empty.jpg is not a JPEG picture"},
+        Refusal{"text_picture",
+                {"bind", "--output", "out", "--base", "base", "text.jpg"},
+                1,
+                "text.jpg is not a JPEG picture"},
+        Refusal{"picture_cut_in_its_header",
+                {"bind", "--output", "out", "--base", "base", "cut.jpg"},
+                1,
+                "cut.jpg is not a JPEG picture"},
+        Refusal{"output_is_a_picture",
+                {"bind", "--output", "./sub/../a.jpg", "--base", "base", "a.jpg"},
+                1,
+                "Cannot create file ./sub/../a.jpg: it is also the input a.jpg"},
+        Refusal{"output_is_the_base",
+                {"bind", "--output", "base", "--base", "./base", "a.jpg"},
+                1,
+                "Cannot create file base: it is also the input ./base"},
+        Refusal{"output_is_a_folder",
+                {"bind", "--output", "sub", "--base", "base", "a.jpg"},
+                1,
+                "Cannot create file sub: is a directory"},
         Refusal{"same_entry_name",
                 {"bind", "--output", "out", "--base", "base", "a.jpg", "sub/a.jpg"},
                 1,
@@ -284,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"missing_base",
                 {"bind", "--output", "out", "--base", "nothing", "a.jpg"},
                 1,
-                "Cannot open file nothing"},
+                "Cannot open file nothing: No such file or directory"},
         Refusal{"encrypt_with_empty_password",
                 {"bind", "--output", "out", "--base", "base", "--encrypt", "--password-file",
                  "empty-password", "a.jpg"},
@@ -294,11 +401,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "--output", "out", "--base", "base", "--encrypt", "--password-file",
                  "nothing", "a.jpg"},
                 1,
-                "Cannot open file nothing"},
+                "Cannot open file nothing: No such file or directory"},
         Refusal{"output_folder_missing",
                 {"bind", "--output", "no/out", "--base", "base", "a.jpg"},
                 1,
-                "Cannot create file no/out"}),
+                "Cannot create file no/out: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct BrokenArchive {
@@ -329,6 +436,8 @@ TEST_P(BrokenArchiveTest, FailsWithTheReadersMessage) {
 
 const std::string kEntryA = DataBlock("A") + Record(0, 0, "a") + EndRecord(1, 10);
 const std::string kNotZlib = "not a zlib stream";
+// "abcde" as a zlib stream.
+const std::string kAbcde("\x78\x9c\x4b\x4c\x4a\x4e\x49\x05\x00\x05\xc8\x01\xf0", 13);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenArchiveTest,
@@ -340,11 +449,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "Invalid signature in central header information.", false},
         BrokenArchive{"catalogue_past_the_body", Bound(DataBlock("A") + EndRecord(1000, 10)),
                       "Invalid signature in central header information.", false},
+        // A failing entry's data is named in the reason.
         BrokenArchive{"stored_bytes_past_the_body",
                       Bound(DataBlock(5000, 5000, "A") + Record(0, 0, "a") + EndRecord(1, 10)),
-                      "Stream read error", true},
+                      "Stream read error: a", true},
         BrokenArchive{"not_zlib", Bound(DataBlock(kNotZlib) + Record(0, 1, "a") + EndRecord(1, 26)),
-                      "error", true},
+                      "error: a: incorrect header check", true},
+        // A compressed entry is whole only at its recorded size.
+        BrokenArchive{
+            "zlib_cut_short",
+            Bound(DataBlock(6, 5, kAbcde.substr(0, 6)) + Record(0, 1, "a") + EndRecord(1, 15)),
+            "error: a: the compressed data is cut short", true},
+        BrokenArchive{
+            "zlib_shorter_than_its_size",
+            Bound(DataBlock(static_cast<std::int32_t>(kAbcde.size()), 6, kAbcde) +
+                  Record(0, 1, "a") + EndRecord(1, static_cast<std::int32_t>(9 + kAbcde.size()))),
+            "error: a: the data inflates to 5 bytes, not 6", true},
         BrokenArchive{"encrypted_too_short",
                       Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
                       "Incorrect password for the file entry.", true},
@@ -390,11 +510,250 @@ TEST_F(PackToolTest, ExtractFailuresOfItsOwnFiles) {
   Write("saver", Bound(kEntryA));
   Outcome outcome = Pack({"extract", "saver", "a", "--password-file", "nothing"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "ssaver-pack: Cannot open file nothing\n");
+  EXPECT_EQ(outcome.err, "ssaver-pack: Cannot open file nothing: No such file or directory\n");
   outcome = Pack({"extract", "saver", "a", "--output", "no/out"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file no/out\n");
+  EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file no/out: No such file or directory\n");
   EXPECT_EQ(Files(), std::vector<std::string>{"saver"});
+}
+
+// Passwords and pictures come from pipes as readily as from files: read to
+// their end, not taken as empty because a pipe has no size.
+TEST_F(PackToolTest, PasswordFilesAndPicturesMayBePipes) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  Write("password", "secret\n");
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "--encrypt", "--password-file",
+                  "/dev/stdin", "a.jpg"},
+                 "secret\n")
+                .status,
+            0);
+  Outcome outcome = Pack({"extract", "saver", "a.jpg", "--password-file", "password"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, Jpeg("a"));
+  outcome = Pack({"extract", "saver", "a.jpg", "--password-file", "/dev/stdin"}, "secret\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, Jpeg("a"));
+
+  const std::string picture = Jpeg(Pattern(60000, 7));
+  outcome = Pack({"bind", "--output", "piped", "--base", "base", "/dev/stdin"}, picture);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Pack({"extract", "piped", "stdin"}).out, picture);
+}
+
+// Devices, FIFOs and the like are written in place, never replaced by a
+// regular file; a link is written through.
+TEST_F(PackToolTest, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "a.jpg"}).status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bind", "--output", "/dev/null", "--base", "base", "a.jpg"},
+        {"extract", "saver", "a.jpg", "--output", "/dev/null"}}) {
+    const Outcome outcome = Pack(args);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  // Standard output named as a path.
+  Outcome outcome = Pack({"extract", "saver", "a.jpg", "--output", "/dev/stdout"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, Jpeg("a"));
+  // Through a link, the file it leads to is replaced and the link stays.
+  Write("target", "old");
+  fs::create_symlink("target", PathOf("link"));
+  outcome = Pack({"extract", "saver", "a.jpg", "--output", "link"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(fs::is_symlink(PathOf("link")));
+  EXPECT_EQ(ReadFile(PathOf("target")), Jpeg("a"));
+}
+
+TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  Write("password", "secret");
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "--encrypt", "--password-file",
+                  "password", "a.jpg"})
+                .status,
+            0);
+  const std::string saver = ReadFile(PathOf("saver"));
+  fs::create_hard_link(PathOf("saver"), PathOf("same"));
+  for (const auto& [output, input] : std::vector<std::pair<std::string, std::string>>{
+           {"saver", "saver"}, {"same", "saver"}, {"password", "password"}}) {
+    const Outcome outcome =
+        Pack({"extract", "saver", "a.jpg", "--password-file", "password", "--output", output});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file " + output + ": it is also the input " +
+                               input + "\n");
+  }
+  EXPECT_EQ(ReadFile(PathOf("saver")), saver);
+  EXPECT_EQ(ReadFile(PathOf("password")), "secret");
+}
+
+// A base that was bound before gives only its executable part: its old
+// archive does not travel along inside the new one.
+TEST_F(PackToolTest, ABoundBaseGivesOnlyItsExecutablePart) {
+  const std::string image = Pattern(3000, 5);
+  Write("base", image);
+  Write("old.jpg", Jpeg(Pattern(2000, 8)));
+  Write("new.jpg", Jpeg("new"));
+  ASSERT_EQ(Pack({"bind", "--output", "first", "--base", "base", "old.jpg"}).status, 0);
+  const Outcome outcome =
+      Pack({"bind", "--output", "second", "--base", "first", "--encrypt", "new.jpg"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string second = ReadFile(PathOf("second"));
+  EXPECT_EQ(second.substr(0, image.size()), image);
+  EXPECT_EQ(second.find(Pattern(2000, 8).substr(0, 64)), std::string::npos);
+  EXPECT_EQ(Pack({"list", "second"}).out, "new.jpg\n");
+  // Binding again with the plain base gives the very same bytes.
+  ASSERT_EQ(Pack({"bind", "--output", "third", "--base", "base", "--encrypt", "new.jpg"}).status,
+            0);
+  EXPECT_EQ(ReadFile(PathOf("third")), second);
+  // A trailer that claims more than the file holds is not a base.
+  Write("broken", Bound("short").substr(12));
+  EXPECT_EQ(Pack({"bind", "--output", "fourth", "--base", "broken", "new.jpg"}).err,
+            "ssaver-pack: Stream read error\n");
+}
+
+// An existing output keeps its permission bits (bind adds execute where
+// reading is allowed); a new one gets the usual mode under the umask.
+TEST_F(PackToolTest, OutputsKeepTheirModeAndNewOnesFollowTheUmask) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "a.jpg"}).status, 0);
+  const auto modeOf = [&](const std::string& name) {
+    struct stat info {};
+    ::stat(PathOf(name).c_str(), &info);
+    return info.st_mode & 07777;
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(modeOf("saver"), 0777 & ~mask);
+  struct Case {
+    std::vector<std::string> args;
+    mode_t before, after;
+  };
+  for (const Case& c : {Case{{"extract", "saver", "a.jpg", "--output", "out"}, 0600, 0600},
+                        Case{{"extract", "saver", "a.jpg", "--output", "out"}, 0640, 0640},
+                        Case{{"bind", "--output", "out", "--base", "base", "a.jpg"}, 0700, 0700},
+                        Case{{"bind", "--output", "out", "--base", "base", "a.jpg"}, 0640, 0750},
+                        Case{{"bind", "--output", "out", "--base", "base", "a.jpg"}, 0600, 0700}}) {
+    Write("out", "previous");
+    ASSERT_EQ(::chmod(PathOf("out").c_str(), c.before), 0);
+    const Outcome outcome = Pack(c.args);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(modeOf("out"), c.after) << c.args[0] << " over " << std::oct << c.before;
+  }
+  fs::remove(PathOf("out"));
+  ASSERT_EQ(Pack({"extract", "saver", "a.jpg", "--output", "out"}).status, 0);
+  EXPECT_EQ(modeOf("out"), 0666 & ~mask);
+}
+
+// SIGINT or SIGTERM while bind waits for a picture on a pipe: the hidden
+// temporary file goes, the previous output stays, the signal ends the tool.
+TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
+  Write("base", std::string(100000, 'b'));
+  Write("out", "previous content");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t pid = Start({"bind", "--output", "out", "--base", "base", "/dev/stdin"}, pipe[0]);
+    ::close(pipe[0]);
+    ASSERT_GT(pid, 0);
+    // Part of a picture, so bind is known to be reading it.
+    ASSERT_EQ(::write(pipe[1], kJpeg.data(), 20), 20);
+    const auto temporary = [&] {
+      for (const std::string& name : Files()) {
+        if (name.rfind(".out.", 0) == 0) return true;
+      }
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!temporary() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(temporary());
+    ::kill(pid, signal);
+    const Outcome outcome = Finish(pid);
+    ::close(pipe[1]);
+    EXPECT_EQ(outcome.status, 128 + signal);
+    EXPECT_FALSE(temporary());
+    EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+  }
+}
+
+// Help and data that cannot be written are failures, with the reason.
+TEST_F(PackToolTest, AFailedWriteIsAnError) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "saver", "--base", "base", "a.jpg"}).status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"list", "saver"}, {"extract", "saver", "a.jpg"}}) {
+    const Outcome outcome = Pack(args, "", "/dev/full");
+    EXPECT_EQ(outcome.status, 1) << args[0];
+    EXPECT_EQ(outcome.err, "ssaver-pack: Stream write error: No space left on device\n");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bind", "--output", "/dev/full", "--base", "base", "a.jpg"},
+        {"extract", "saver", "a.jpg", "--output", "/dev/full"}}) {
+    const Outcome outcome = Pack(args);
+    EXPECT_EQ(outcome.status, 1) << args[0];
+    EXPECT_EQ(outcome.err, "ssaver-pack: Stream write error: No space left on device\n");
+  }
+}
+
+// File names in messages are escaped as list shows them: nothing in a name
+// may drive the terminal or turn the text around.
+TEST_F(PackToolTest, MessagesEscapeNamesThatWouldDriveTheTerminal) {
+  Write("base", "image");
+  const Outcome outcome = Pack({"bind", "--output", "out", "--base", "base",
+                                "x\x1B[2J\n\xE2\x80\xAE"
+                                "gpj.exe"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ssaver-pack: Cannot open file x\\x1B[2J\\x0A\\xE2\\x80\\xAEgpj.exe: No such file or "
+            "directory\n");
+  const Outcome usage = Pack({"list", "--\x1B]0;title\x07"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+            "ssaver-pack: unknown option --\\x1B]0;title\\x07");
+}
+
+// list and extract read the archive where it lies: a small entry behind a
+// large one costs the same memory as in a small archive. The large entry is
+// a hole in a sparse file, so the test costs next to no disk.
+TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
+  const auto write = [&](const std::string& name, std::int32_t holeSize) {
+    const std::string head = DataBlock(holeSize, holeSize, "");
+    const auto smallAt = static_cast<std::int32_t>(head.size()) + holeSize;
+    const std::string small = DataBlock("small");
+    const auto catalogueAt = smallAt + static_cast<std::int32_t>(small.size());
+    const std::string rest =
+        small + Record(0, 0, "large") + Record(smallAt, 0, "small") + EndRecord(2, catalogueAt);
+    std::ofstream out(PathOf(name), std::ios::binary);
+    out << "image" << head;
+    out.seekp(static_cast<std::streamoff>(5 + head.size()) + holeSize);
+    out << rest << Trailer(smallAt + static_cast<std::int32_t>(rest.size()));
+  };
+  write("small.scr", 1);
+  write("large.scr", 256 << 20);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", "ARCHIVE", "small"}, {"list", "--long", "ARCHIVE"}}) {
+    std::vector<long> peaks;
+    for (const std::string archive : {"small.scr", "large.scr"}) {
+      std::vector<std::string> words = args;
+      std::replace(words.begin(), words.end(), std::string("ARCHIVE"), archive);
+      const Outcome outcome = Pack(words);
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      if (args[0] == "extract") {
+        EXPECT_EQ(outcome.out, "small");
+      }
+      peaks.push_back(outcome.peakKilobytes);
+    }
+    // A copy of the body would show as 256 MiB more.
+    EXPECT_LT(peaks[1] - peaks[0], 16 << 10)
+        << args[0] << ": " << peaks[0] << " kB, then " << peaks[1] << " kB";
+  }
 }
 
 }  // namespace

@@ -1,16 +1,9 @@
-// Building blocks for archives laid out by hand, byte by byte, and a
-// scratch folder for files that carry them.
+// Building blocks for archives laid out by hand, byte by byte.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
-
-#include "platform/Streams.h"
 
 namespace ssaver::testing {
 
@@ -56,46 +49,13 @@ inline std::string Bound(std::string_view body, std::string_view image =
   return std::string(image) + std::string(body) + Trailer(static_cast<std::int32_t>(body.size()));
 }
 
-inline TMemoryStream StreamOf(std::string_view bytes) {
-  TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-  return s;
-}
-
-inline std::string Text(const TMemoryStream& s) {
-  const std::span<const std::byte> bytes = s.Bytes();
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// A fresh folder, removed with everything in it.
-class ScratchFolder {
- public:
-  // A name nobody has yet, made by the creation itself (create_directory
-  // answers false for one that exists), on every platform.
-  ScratchFolder() {
-    std::random_device random;
-    for (;;) {
-      path_ = std::filesystem::temp_directory_path() /
-              ("ssaver-test-" + std::to_string(random()) + std::to_string(random()));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
-  std::string Write(const std::string& name, std::string_view bytes) const {
-    const std::filesystem::path file = path_ / name;
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+// The 50 bytes that end a file holding one stored entry "a.jpg" of the
+// bytes 01 02 03: its data block, catalogue, end record and trailer.
+inline const std::string kOneEntryArchive(
+    "\x00\x03\x00\x00\x00\x03\x00\x00\x00\x01\x02\x03\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x05\x00\x61\x2E\x6A\x70\x67\x50\x4C\x05\x06"
+    "\x01\x00\x00\x00\x00\x00\x0C\x00\x00\x00\x2A\x00\x00\x00\x50\x4C"
+    "\x08\x07",
+    50);
 
 }  // namespace ssaver::testing

@@ -1,4 +1,4 @@
-#include "tools/pack/NameEscaping.h"
+#include "tools/common/NameEscaping.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,14 @@ TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
       {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
       {"cut \xE2\x82", "cut \\xE2\\x82"},
       {"back\\slash", "back\\\\slash"},
+      // Bidirectional controls reorder what follows them on the screen.
+      {"gpj.\xE2\x80\xAE"
+       "exe",
+       "gpj.\\xE2\\x80\\xAEexe"},  // U+202E
+      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},
+      {"\xE2\x80\x8F\xD8\x9C", "\\xE2\\x80\\x8F\\xD8\\x9C"},  // U+200F, U+061C
+      {"para\xE2\x80\xA9graph", "para\\xE2\\x80\\xA9graph"},  // U+2029 breaks a line
+      {"dash \xE2\x80\x93", "dash \xE2\x80\x93"},             // U+2013 is shown
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeName(c.name), c.shown) << c.shown;
 }

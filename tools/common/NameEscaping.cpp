@@ -1,4 +1,4 @@
-#include "tools/pack/NameEscaping.h"
+#include "tools/common/NameEscaping.h"
 
 #include <cstdint>
 
@@ -38,6 +38,14 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i, std::uint32_t& codeP
   return length;
 }
 
+// Characters that change the order or the lines of what follows them on a
+// terminal: the bidirectional marks, embeddings, overrides and isolates,
+// and the line and paragraph separators.
+bool ReordersText(std::uint32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 void AppendEscaped(std::string& out, unsigned char byte) {
   out += FormatText("\\x%02X", static_cast<unsigned>(byte));
 }
@@ -50,8 +58,8 @@ std::string EscapeName(std::string_view name) {
   for (std::size_t i = 0; i < name.size();) {
     std::uint32_t codePoint = 0;
     const std::size_t length = Utf8Sequence(name, i, codePoint);
-    const bool control =
-        codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
+    const bool control = codePoint < 0x20 || codePoint == 0x7F ||
+                         (codePoint >= 0x80 && codePoint < 0xA0) || ReordersText(codePoint);
     if (length == 0) {
       AppendEscaped(out, static_cast<unsigned char>(name[i]));
       ++i;

@@ -1,0 +1,71 @@
+// Which window a host hands the show: the hosts' command lines and their
+// variable, in the forms they write them.
+#include "app/HostWindowChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ssaver {
+namespace {
+
+TEST(HostWindowChoice, HostsCommandLinesAndVariable) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* variable;
+    std::optional<THostWindowId> window;
+  } cases[] = {
+      // Started by hand: no host.
+      {{}, nullptr, std::nullopt},
+      {{"/s"}, nullptr, std::nullopt},
+      {{"-root"}, nullptr, std::nullopt},
+      {{"--root"}, "", std::nullopt},
+      // A daemon (hex) and a lock screen (decimal) name the window in the variable.
+      {{"--root"}, "0x600008", 0x600008},
+      {{"-root"}, "4194305", 4194305},
+      {{}, "0X1a", 0x1a},
+      // A preview names it on the command line too; the command line wins.
+      {{"--root", "--window-id", "0x200003"}, "0x600008", 0x200003},
+      {{"-window-id", "77"}, nullptr, 77},
+      {{"--window-id=0x2a"}, "5", 0x2a},
+      {{"--window-id", "1", "--window-id", "2"}, nullptr, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + " " + (c.variable ? c.variable : "(unset)"));
+    EXPECT_EQ(ChooseHostWindow(c.arguments, c.variable), c.window);
+  }
+}
+
+TEST(HostWindowChoice, IdsThatAreNoWindowAreRefusedNamingTheirSource) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* variable;
+    const char* message;
+  } cases[] = {
+      {{}, "window", "XSCREENSAVER_WINDOW is not a window id: \"window\""},
+      {{}, "0x60000g", "XSCREENSAVER_WINDOW is not a window id: \"0x60000g\""},
+      {{}, "0", "XSCREENSAVER_WINDOW is not a window id: \"0\""},
+      {{}, "-5", "XSCREENSAVER_WINDOW is not a window id: \"-5\""},
+      {{}, " 5", "XSCREENSAVER_WINDOW is not a window id: \" 5\""},
+      {{},
+       "99999999999999999999999",
+       "XSCREENSAVER_WINDOW is not a window id: \"99999999999999999999999\""},
+      {{"--window-id", ""}, "0x5", "--window-id is not a window id: \"\""},
+      {{"--window-id"}, nullptr, "--window-id needs a window id"},
+      {{"-window-id"}, nullptr, "-window-id needs a window id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      ChooseHostWindow(c.arguments, c.variable);
+      ADD_FAILURE() << "not refused";
+    } catch (const EHostWindowError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ssaver

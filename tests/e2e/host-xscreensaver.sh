@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# ssaver under the real XScreenSaver daemon, run as an unprivileged user (it
+# refuses root): the show registered by `ssaver-pack install-saver`, selected
+# with xscreensaver-command, shows its picture centred on the screen; a key
+# unblanks and the show's process is gone; with the screen split in two
+# monitors each half shows its own picture, scaled down to fit and centred.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/hosts.sh"
+command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
+
+# The daemon's user: nobody when we are root, else ourselves.
+as_user=()
+if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+home="$work/home"
+mkdir -p "$home"
+chmod 755 "$work"
+# Smaller than the screen (shown at its own size), larger than half of it.
+solid_jpeg "$work/red.jpg" 800x400 '#e01010'
+"$bin/ssaver-pack" bind --output "$home/show.scr" "$work/red.jpg" >/dev/null
+cat >"$home/.xscreensaver" <<'PREFS'
+mode:		one
+selected:	0
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+timeout:	1:00:00
+PREFS
+if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
+user() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" "${as_user[@]}" "$@"; }
+user "$bin/ssaver-pack" install-saver "$home/show.scr" >/dev/null || fail "install-saver failed"
+grep -q "^[[:space:]]*$home/show.scr --root" "$home/.xscreensaver" || fail "install-saver wrote: $(cat "$home/.xscreensaver")"
+
+start_display
+# shows_running: the show's processes, one pid per line.
+shows_running() { pgrep -f "^$home/show.scr --root" || true; }
+
+user xscreensaver --no-splash --log "$home/xscreensaver.log" &
+started+=($!)
+wait_until 20 xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
+
+xscreensaver-command -select 1 >/dev/null
+wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, one monitor"
+[[ -n $(shows_running) ]] || fail "no show process while the picture is shown"
+
+xdotool key shift
+wait_until 10 bash -c "[[ -z \$(pgrep -f '^$home/show.scr --root') ]]" ||
+  fail "the show still runs after the key unblanked"
+
+# Two monitors, the screen's halves: one process and one picture in each.
+# The left half takes over the screen's output, so the monitor of the whole
+# screen goes; each blanking reads the monitors afresh.
+output=$(xrandr | awk '/ connected/ { print $1; exit }')
+xrandr --setmonitor ssaver-left 512/135x768/203+0+0 "$output" >/dev/null
+xrandr --setmonitor ssaver-right 512/135x768/203+512+0 none >/dev/null
+xscreensaver-command -select 1 >/dev/null
+wait_box 20 0 0 512 768 "512 256 0 256" "XScreenSaver, left monitor"
+wait_box 5 512 0 512 768 "512 256 0 256" "XScreenSaver, right monitor"
+(($(shows_running | wc -l) == 2)) || fail "not one show per monitor: $(shows_running | xargs)"
+xdotool key shift
+wait_until 10 bash -c "[[ -z \$(pgrep -f '^$home/show.scr --root') ]]" ||
+  fail "the shows still run after the key unblanked"
+echo "host-xscreensaver: all passed"

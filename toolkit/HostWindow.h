@@ -1,0 +1,21 @@
+// A window that a host made and handed us to show the main form in: a
+// screen-saver daemon's window, a lock screen's, a settings dialog's preview.
+// We only draw in it. No input is asked for (the host owns keyboard and
+// mouse), its size is the host's to change, and when it goes away the loop
+// gets a quit event. Each platform adopts its host's windows in its own file.
+#pragma once
+
+#include <memory>
+
+#include "toolkit/Application.h"
+#include "toolkit/NativeWindow.h"
+
+namespace ssaver {
+
+class TForm;
+
+// Adopts the host's window for form and gives the form its size. Raises
+// EDisplayError with the reason when the window cannot be used.
+std::unique_ptr<TNativeWindow> AdoptHostWindow(TForm& form, THostWindowId id);
+
+}  // namespace ssaver
