@@ -17,7 +17,7 @@ std::optional<THostWindowId> ChooseHostWindow(const std::vector<std::string>& ar
   if (arguments.empty()) return std::nullopt;
   const std::string& first = arguments[0];
   if (first.size() == 2 && IsPreviewSwitch(first, 2)) {
-    if (arguments.size() < 2) throw EHostWindowError(first + " needs a window handle");
+    if (arguments.size() < 2) throw EHostWindowError(first + " needs a window id");
     return ParseHostWindowId(arguments[1], first);
   }
   if (IsPreviewSwitch(first, 3) && first[2] == ':') {

@@ -28,6 +28,16 @@ DWORD ShareMode(FileShare share) {
   return 0;
 }
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The ends of a pipe's data, which are no failure of the read.
+bool IsEndOfData(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF || error == ERROR_NO_DATA;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share) : path_(path) {
@@ -38,8 +48,18 @@ TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share
   HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), access, ShareMode(share), nullptr,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    if (mode == FileOpen::Create) throw EFCreateError(path);
-    throw EFOpenError(path);
+    const DWORD error = ::GetLastError();
+    std::string reason;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      reason = "in use by another program";
+    } else if (IsFolder(path)) {
+      reason = "is a directory";
+    } else {
+      ::SetLastError(error);
+      reason = LastSystemErrorText();
+    }
+    if (mode == FileOpen::Create) throw EFCreateError(path, std::move(reason));
+    throw EFOpenError(path, std::move(reason));
   }
   handle_ = reinterpret_cast<TNativeFile>(h);
 }
@@ -49,24 +69,34 @@ TFileStream::~TFileStream() {
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
     DWORD n = 0;
-    if (!::ReadFile(Native(handle_), out + done, chunk, &n, nullptr) || n == 0) break;
+    if (!::ReadFile(Native(handle_), out + done, chunk, &n, nullptr)) {
+      if (!IsEndOfData(::GetLastError())) failure_ = LastSystemErrorText();
+      break;
+    }
+    if (n == 0) break;
     done += n;
   }
   return done;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+  failure_.clear();
   std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < count) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
     DWORD n = 0;
-    if (!::WriteFile(Native(handle_), in + done, chunk, &n, nullptr) || n == 0) break;
+    if (!::WriteFile(Native(handle_), in + done, chunk, &n, nullptr)) {
+      failure_ = LastSystemErrorText();
+      break;
+    }
+    if (n == 0) break;
     done += n;
   }
   return done;
@@ -109,10 +139,15 @@ void TFileStream::SetSize(std::int64_t size) {
   target.QuadPart = size;
   if (!::SetFilePointerEx(Native(handle_), target, nullptr, FILE_BEGIN) ||
       !::SetEndOfFile(Native(handle_))) {
+    const std::string reason = LastSystemErrorText();
     SetPosition(position);
-    throw EWriteError();
+    throw EWriteError(reason);
   }
   SetPosition(position);
+}
+
+std::string TFileStream::FailureReason() const {
+  return failure_;
 }
 
 bool GetFileIdentity(const std::string& path, FileIdentity& identity) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/System.h"
 #include "platform/WideText_win32.h"
 
@@ -22,6 +23,13 @@ const std::string& RunningExecutablePath() {
     }
   }();
   return path;
+}
+
+std::unique_ptr<TFileStream> OpenRunningExecutable(FileShare share) {
+  // Windows keeps a running image from being written or removed, so its
+  // path, resolved at start, still names the file that was started (unless
+  // it was renamed away, which the system allows).
+  return std::make_unique<TFileStream>(RunningExecutablePath(), FileOpen::Read, share);
 }
 
 std::uint32_t UtcMillisecondsOfDay() {

@@ -1,7 +1,9 @@
-// The Win32 backend of the toolkit: a top-level window of its own class whose
-// window procedure only queues what the message loop needs; painting happens
-// when the loop asks for it, so an exception from a paint handler never
-// crosses the system's frames.
+// The Win32 backend of the toolkit: a window of its own class whose window
+// procedure only queues what the message loop needs; painting happens when
+// the loop asks for it, so an exception from a paint handler never crosses
+// the system's frames. The same window serves as the main form's top-level
+// window and, as a child of a host's window (the settings dialog's preview),
+// as Windows' adoption of a host's window (HostWindow.h).
 #include <windows.h>
 #include <windowsx.h>
 
@@ -11,6 +13,7 @@
 #include "platform/Format.h"
 #include "platform/WideText_win32.h"
 #include "toolkit/Form.h"
+#include "toolkit/HostWindow.h"
 #include "toolkit/NativeWindow.h"
 
 namespace ssaver {
@@ -376,9 +379,9 @@ std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {
   return std::make_unique<TWin32Window>(form, nullptr);
 }
 
-std::unique_ptr<TNativeWindow> OpenHostedWindow(TForm& form, std::uint64_t host) {
+std::unique_ptr<TNativeWindow> AdoptHostWindow(TForm& form, THostWindowId id) {
   return std::make_unique<TWin32Window>(form,
-                                        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(host)));
+                                        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id)));
 }
 
 void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent) {

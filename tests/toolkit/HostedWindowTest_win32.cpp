@@ -11,7 +11,7 @@
 
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/NativeWindow.h"
+#include "toolkit/HostWindow.h"
 
 namespace ssaver {
 namespace {
@@ -59,7 +59,7 @@ TEST(HostedWindow, ChildCoveringTheHostPaintsTheFormCentredOnItsColour) {
   form.OnPaint = [&](TObject&) {
     form.Canvas().Draw((form.Width() - red.Width()) / 2, (form.Height() - red.Height()) / 2, red);
   };
-  auto window = OpenHostedWindow(form, HandleOf(host));
+  auto window = AdoptHostWindow(form, HandleOf(host));
   HWND child = ::GetWindow(host, GW_CHILD);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(::GetParent(child), host);
@@ -80,7 +80,7 @@ TEST(HostedWindow, ChildCoveringTheHostPaintsTheFormCentredOnItsColour) {
 TEST(HostedWindow, FollowsTheHostsSizeAndQuitsWhenItGoesAway) {
   HWND host = MakeHost(100, 60);
   TForm form;
-  auto window = OpenHostedWindow(form, HandleOf(host));
+  auto window = AdoptHostWindow(form, HandleOf(host));
   ::SetWindowPos(host, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
   TWindowEvent event;
   ASSERT_TRUE(WaitFor(*window, TWindowEvent::Kind::Resized, event));
@@ -94,7 +94,7 @@ TEST(HostedWindow, AHostThatDoesNotExistIsADisplayError) {
   TForm form;
   HWND gone = MakeHost(10, 10);
   ::DestroyWindow(gone);
-  EXPECT_THROW(OpenHostedWindow(form, HandleOf(gone)), EDisplayError);
+  EXPECT_THROW(AdoptHostWindow(form, HandleOf(gone)), EDisplayError);
 }
 
 }  // namespace
