@@ -27,23 +27,29 @@ std::vector<std::byte> CompressEntryBytes(std::span<const std::byte> bytes) {
   return packed;
 }
 
-void TArchiveWriter::AddEntry(const std::string& name, std::span<const std::byte> bytes,
-                              bool compress, bool encrypt, const std::string& password) {
+TStoredEntry StoreEntry(const std::string& name, std::span<const std::byte> bytes,
+                        TEntryCompression compression, bool encrypt, const std::string& password) {
   if (static_cast<std::int64_t>(bytes.size()) > kMaxInt32) {
     throw EArchiveLimit(
         FormatText("%s is larger than the 2 GiB an archive entry may hold", name.c_str()));
   }
-  std::uint8_t flags = 0;
-  std::vector<std::byte> stored;
+  TStoredEntry entry;
+  entry.UncompressedSize = static_cast<std::int32_t>(bytes.size());
   std::span<const std::byte> final = bytes;
-  if (compress) {
+  if (compression != TEntryCompression::None) {
     if (static_cast<std::int64_t>(bytes.size()) > kMaxInflatedEntrySize) {
       throw EArchiveLimit(
           FormatText("%s is larger than the 1 GiB a compressed entry may hold", name.c_str()));
     }
-    stored = CompressEntryBytes(bytes);
-    final = stored;
-    flags |= 1;
+    std::vector<std::byte> packed = CompressEntryBytes(bytes);
+    // At least 1 % smaller, in integers: packed <= 99 % of the bytes.
+    const bool gains = static_cast<std::uint64_t>(packed.size()) * 100 <=
+                       static_cast<std::uint64_t>(bytes.size()) * 99;
+    if (compression == TEntryCompression::Always || gains) {
+      entry.Stored = std::move(packed);
+      final = entry.Stored;
+      entry.Flags |= 1;
+    }
   }
   if (encrypt) {
     // The encrypted password marker follows the body.
@@ -53,11 +59,19 @@ void TArchiveWriter::AddEntry(const std::string& name, std::span<const std::byte
           FormatText("%s is larger than the 2 GiB an archive entry may hold", name.c_str()));
     }
     // Compress first, encrypt second: the reader decrypts, then inflates.
-    stored = EncryptEntry(password, final);
-    final = stored;
-    flags |= kEncryptedFlag;
+    entry.Stored = EncryptEntry(password, final);
+    entry.Flags |= kEncryptedFlag;
+  } else if (final.data() == bytes.data()) {
+    entry.Stored.assign(bytes.begin(), bytes.end());
   }
-  AddStoredEntry(name, flags, final, static_cast<std::int32_t>(bytes.size()));
+  return entry;
+}
+
+void TArchiveWriter::AddEntry(const std::string& name, std::span<const std::byte> bytes,
+                              bool compress, bool encrypt, const std::string& password) {
+  AddStoredEntry(
+      name, StoreEntry(name, bytes, compress ? TEntryCompression::Always : TEntryCompression::None,
+                       encrypt, password));
 }
 
 void TArchiveWriter::AddStoredEntry(const std::string& name, std::uint8_t flags,

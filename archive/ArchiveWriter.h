@@ -20,19 +20,47 @@ class EArchiveLimit : public Exception {
   using Exception::Exception;
 };
 
+// When an entry's bytes are stored as one zlib stream.
+enum class TEntryCompression {
+  None,
+  Always,
+  // Only when the stream is at least 1 % smaller than the bytes: a JPEG
+  // deflates by a fraction of a percent, and every tick of the show would pay
+  // for inflating it.
+  WhenItGains,
+};
+
+// An entry as it lies in the archive: flags, stored bytes and u.
+struct TStoredEntry {
+  std::uint8_t Flags = 0;
+  std::vector<std::byte> Stored;
+  std::int32_t UncompressedSize = 0;
+};
+
+// The stored form of an entry of a file's bytes: compressed as compression
+// says (level 9, compression value 1), then encrypted under password when
+// encrypt is set (flags bit 7; an empty password is refused). Raises
+// EArchiveLimit when the entry does not fit the format, also for a compressed
+// entry larger than the reader will inflate. Touches no shared state, so
+// entries may be prepared on several threads at once.
+TStoredEntry StoreEntry(const std::string& name, std::span<const std::byte> bytes,
+                        TEntryCompression compression, bool encrypt, const std::string& password);
+
 class TArchiveWriter {
  public:
   // The body begins at output's current position; data blocks are written
   // as entries are added, the rest by Finish.
   explicit TArchiveWriter(TStream& output);
 
-  // Adds an entry of a file's bytes: compressed as one zlib stream at level
-  // 9 (compression value 1) when compress is set, then encrypted under
-  // password when encrypt is set (flags bit 7; an empty password is refused).
-  // Raises EArchiveLimit before writing anything when the entry does not
-  // fit, and also for a compressed entry larger than the reader will inflate.
+  // Adds an entry of a file's bytes as StoreEntry stores it (compress set:
+  // always compressed). Raises EArchiveLimit before writing anything when
+  // the entry does not fit.
   void AddEntry(const std::string& name, std::span<const std::byte> bytes, bool compress,
                 bool encrypt, const std::string& password);
+  void AddStoredEntry(const std::string& name, const TStoredEntry& entry,
+                      std::int32_t extraValue = 0) {
+    AddStoredEntry(name, entry.Flags, entry.Stored, entry.UncompressedSize, extraValue);
+  }
 
   // Adds an entry whose stored bytes are final, with any flags, u and extra
   // value (tests lay out unusual archives with it).

@@ -4,6 +4,7 @@
 // the system's reason.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ TStream& StandardOutput();
 
 // True when standard error is shown on a terminal (a console on Windows).
 bool StandardErrorIsTerminal();
+// The width in columns of the terminal standard error is shown on; 80 when
+// it is none or does not say.
+std::size_t StandardErrorColumns();
 
 }  // namespace ssaver

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/StandardStreams.h"
@@ -32,6 +33,12 @@ TStream& StandardOutput() {
 
 bool StandardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) != 0;
+}
+
+std::size_t StandardErrorColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 }  // namespace ssaver

@@ -1,8 +1,11 @@
 // ssaver-pack: binds pictures into a screen saver executable as an archive,
 // lists the archive's catalogue and extracts its entries.
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,8 +27,12 @@
 #include "platform/System.h"
 #include "tools/common/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/pack/BindPipeline.h"
 #include "tools/pack/InstallSaver.h"
-#include "tools/pack/PictureCheck.h"
+#include "tools/pack/PictureChoice.h"
+#include "tools/pack/PictureFitting.h"
+#include "tools/pack/PictureInputs.h"
+#include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
 namespace {
@@ -33,28 +40,74 @@ namespace {
 constexpr const char* kToolName = "ssaver-pack";
 
 constexpr const char* kHelp = R"(Usage:
-  ssaver-pack bind --output OUT [--base EXE] [--compress] [--encrypt]
-                   [--password-file PWFILE] PICTURE...
+  ssaver-pack bind --output OUT [--base EXE] [PICTURE OPTIONS] PICTURE...
+  ssaver-pack add SHOW [PICTURE OPTIONS] PICTURE...
+  ssaver-pack remove SHOW NAME...
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
   ssaver-pack install-saver SHOW
   ssaver-pack --help
 
 bind      Writes OUT: the executable part of EXE (the bytes before an archive
-          it may already carry) followed by an archive of the pictures, in
-          the order given, each entry named by its file's base name. EXE
-          defaults to the ssaver executable beside ssaver-pack. OUT is made
-          executable and replaced in one step, never left half written.
-          Refused, with nothing written, when no picture is given, a picture
-          cannot be read or is not a JPEG, two pictures would get the same
-          entry name, OUT is one of the inputs, or the archive would break its
-          format's limits (65535 entries, names of 65535 bytes, entries and
-          archive of 2 GiB, compressed entries of 1 GiB). A picture is a
-          regular file or /dev/stdin (read to its end, named "stdin").
-  --compress   store each entry as one zlib stream (level 9)
+          it may already carry) followed by an archive of the pictures, each
+          entry named by its file's base name. EXE defaults to the ssaver
+          executable beside ssaver-pack. OUT is made executable and replaced
+          in one step, never left half written. Refused, with nothing
+          written, when no picture is found, a picture named directly cannot
+          be read or is not a JPEG picture, two pictures named directly would
+          get the same entry name, OUT is one of the inputs, or the archive
+          would break its format's limits (65535 entries, names of 65535
+          bytes, entries and archive of 2 GiB, compressed entries of 1 GiB).
+
+          A PICTURE is a JPEG file, a folder, or "-" (also "/dev/stdin") for
+          one picture read from standard input. Folders are walked with their
+          subfolders, in the order of their paths' bytes; their files that
+          are not JPEG pictures (recognised by content, not by name) are
+          skipped and counted. A folder's picture whose base name is taken
+          gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
+
+add       Rewrites SHOW, a bound show, with the pictures added after its
+          entries, under the same rules; SHOW is replaced in one step.
+          Entries already in SHOW are kept as they are stored: encrypted ones
+          need no password.
+remove    Rewrites SHOW without the entries named NAME (names as list shows
+          them); a NAME that SHOW does not hold refuses the whole change.
+
+Picture options (bind and add):
+  --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
+               standard input), after those on the command line
+  --null       LIST separates its names with NUL bytes, not line breaks
+  --name NAME  the entry name of the picture from standard input
+               (default: stdin)
+  --fit WxH    scale every picture larger than W x H pixels down to fit
+               (aspect kept, never enlarged), turned upright by its EXIF
+               orientation, and store it as a baseline JPEG without metadata;
+               pictures that fit and are upright are stored byte for byte.
+               "--fit screen" fits to the size of the current display.
+  --orient     turn pictures upright by their EXIF orientation, without loss
+               where their size allows (otherwise re-encoded)
+  --quality N  JPEG quality of re-encoded pictures, 1 to 100 (default 90);
+               colour at half resolution (4:2:0) unless the source has it
+               at full resolution (4:4:4)
+  --order ORDER  catalogue order, which is the show's order: name (entry
+               name bytes), mtime (oldest file first), exif-date (oldest
+               EXIF date taken first; pictures without one last) or shuffle;
+               by default the order given. Ties keep the order given.
+  --seed N     the shuffle for --order shuffle (0 to 2^64-1): the same N
+               gives the same order; without it every bind shuffles anew
+  --compress   store an entry as one zlib stream (level 9) when that makes it
+               at least 1 % smaller (JPEG files rarely get there)
   --encrypt    encrypt each entry with Blowfish under a key made from the
-               password (after compressing); an empty password is refused;
-               --password-file is accepted only with --encrypt
+               password (after compressing); an empty password is refused
+  --password-file PWFILE  the password to encrypt with (see below);
+               accepted only with --encrypt
+  -j, --jobs N  pictures prepared at once (default: one per core); the
+               archive is the same whatever N is
+  --verbose    print the summary line also when standard error is not a
+               terminal. On a terminal a progress line (count, picture,
+               rate, time left) is shown while pictures are prepared, and a
+               summary (pictures, scaled, skipped, megabytes in and out)
+               at the end.
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -144,56 +197,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words,
   return line;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of(kPathSeparators);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The password new entries are encrypted with: --password-file's, else the
+// archive password setting, asked only when encrypting so that a broken
+// setting never stops a plain bind. A password for pictures then stored in
+// the clear is a mistake; an empty one never encrypts.
+void ChooseEncryptionPassword(const CommandLine& line, const std::string& command,
+                              SecretString& fromFile, BindSettings& settings) {
+  const std::string* file = line.Value("--password-file");
+  if (file != nullptr && !settings.encrypt) {
+    throw UsageError(command + " --password-file needs --encrypt");
+  }
+  if (!settings.encrypt) return;
+  if (file != nullptr) fromFile = ReadPasswordFile(*file);
+  const std::string& password = file != nullptr ? fromFile.str() : ArchivePassword();
+  if (password.empty()) throw Exception(kEmptyEntryPassword);
+  settings.password = &password;
 }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// The only file that is not a regular one and may still be a picture:
-// standard input, read to its end.
-constexpr const char* kStandardInputPath = "/dev/stdin";
-
-// A picture's bytes, refused with the reason unless they are a JPEG picture
-// of at most the 2 GiB an entry may hold. Anything but a regular file is
-// refused before it is opened (a FIFO without a writer would block the
-// open), standard input excepted.
-std::vector<std::byte> ReadPicture(const std::string& path) {
-  const FileInfo info = GetFileInfo(path);
-  if (info.kind == FileKind::Directory) throw EFOpenError(path, "is a directory");
-  if (info.kind == FileKind::Other && path != kStandardInputPath) {
-    throw EFOpenError(path, "not a regular file");
-  }
-  TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  constexpr std::int64_t kLimit = archive_format::kMaxInt32;
-  constexpr std::int64_t kPiece = 1 << 16;
-  std::vector<std::byte> bytes;
-  // A regular file's size is known: room for all of it and one byte more,
-  // to see its end; a pipe's is found by reading, piece by piece.
-  if (info.kind == FileKind::Regular) {
-    bytes.reserve(static_cast<std::size_t>(std::min(file.Size(), kLimit) + 1));
-  }
-  for (;;) {
-    const auto at = static_cast<std::int64_t>(bytes.size());
-    if (at > kLimit) {
-      throw Exception(
-          FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
-    }
-    const auto capacity = static_cast<std::int64_t>(bytes.capacity());
-    const std::int64_t room = capacity > at ? capacity - at : kPiece;
-    bytes.resize(static_cast<std::size_t>(at + std::min(room, kLimit + 1 - at)));
-    const std::int64_t n =
-        file.Read(bytes.data() + at, static_cast<std::int64_t>(bytes.size()) - at);
-    if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
-    bytes.resize(static_cast<std::size_t>(at + n));
-    if (n == 0) break;
-  }
-  if (!HasJpegHeader(bytes)) throw Exception(FormatText("%s is not a JPEG picture", path.c_str()));
-  return bytes;
 }
 
 // Adds the entry's name to the reason of a failure of its data.
@@ -210,66 +233,113 @@ void NamingTheEntry(const std::string& name, Body body) {
   }
 }
 
-// The key under which the reader's lookup sees a name: names with equal keys
-// are equal under the locale's collation, so only the first could be found.
-std::string CollationKey(const std::string& name) {
-  std::string key(name.size() * 4 + 16, '\0');
-  for (;;) {
-    const std::size_t n = std::strxfrm(key.data(), name.c_str(), key.size());
-    if (n < key.size()) {
-      key.resize(n);
-      return key;
-    }
-    key.assign(n + 1, '\0');
+// The options that choose pictures and say what to do with them, shared by
+// bind and add.
+const std::set<std::string> kPictureValues = {"--password-file", "--fit",  "--quality",
+                                              "--order",         "--seed", "--from-list",
+                                              "--name",          "--jobs", "-j"};
+const std::set<std::string> kPictureFlags = {"--compress", "--encrypt", "--orient", "--null",
+                                             "--verbose"};
+
+std::set<std::string> With(std::set<std::string> options, const std::set<std::string>& more) {
+  options.insert(more.begin(), more.end());
+  return options;
+}
+
+long long NumberOption(const CommandLine& line, const std::string& option, long long low,
+                       long long high, long long fallback) {
+  const std::string* text = line.Value(option);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw UsageError(FormatText("%s takes a number from %lld to %lld, not %s", option.c_str(), low,
+                                high, text->c_str()));
   }
+  return value;
+}
+
+PictureRequest PictureRequestOf(const CommandLine& line, std::vector<std::string> named) {
+  PictureRequest request;
+  request.named = std::move(named);
+  request.listFile = line.Value("--from-list");
+  request.nulSeparated = line.Has("--null");
+  if (request.nulSeparated && request.listFile == nullptr) {
+    throw UsageError("--null applies to --from-list, which is not given");
+  }
+  request.stdinName = line.Value("--name");
+  if (const std::string* order = line.Value("--order")) request.order = ParseShowOrder(*order);
+  if (line.Has("--seed") && request.order != ShowOrder::Shuffle) {
+    throw UsageError("--seed applies to --order shuffle");
+  }
+  if (line.Has("--seed")) {
+    const std::string& text = *line.Value("--seed");
+    char* end = nullptr;
+    errno = 0;
+    request.seed = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0) {
+      throw UsageError("--seed takes a number from 0 to 18446744073709551615, not " + text);
+    }
+  } else {
+    request.seed =
+        (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  }
+  return request;
+}
+
+// Settings without the password, which the caller adds.
+BindSettings BindSettingsOf(const CommandLine& line) {
+  BindSettings settings;
+  if (const std::string* fit = line.Value("--fit")) settings.processing.fit = ParseFitBox(*fit);
+  settings.processing.orient = line.Has("--orient") || settings.processing.fit.has_value();
+  settings.processing.quality = static_cast<int>(NumberOption(line, "--quality", 1, 100, 90));
+  if (line.Has("--quality") && !settings.processing.Any()) {
+    throw UsageError("--quality applies to pictures re-encoded by --fit or --orient");
+  }
+  settings.compression =
+      line.Has("--compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
+  settings.encrypt = line.Has("--encrypt");
+  const char* jobs = line.Has("-j") ? "-j" : "--jobs";
+  settings.jobs = static_cast<unsigned>(NumberOption(line, jobs, 1, 256, DefaultJobs()));
+  return settings;
+}
+
+std::string Megabytes(std::int64_t bytes) {
+  return FormatText("%.1f MB", static_cast<double>(bytes) / 1e6);
+}
+
+// One line of what was done, on a terminal or when asked for.
+void Summarise(const CommandLine& line, const BindTotals& totals, std::size_t skipped) {
+  if (!line.Has("--verbose") && !StandardErrorIsTerminal()) return;
+  std::fprintf(stderr, "%s: %zu pictures, %zu scaled, %zu skipped, %s in -> %s out\n", kToolName,
+               totals.pictures, totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
+               Megabytes(totals.bytesOut).c_str());
 }
 
 int Bind(const std::vector<std::string>& words) {
-  const CommandLine line = ParseCommandLine(words, {"--output", "--base", "--password-file"},
-                                            {"--compress", "--encrypt"});
+  const CommandLine line =
+      ParseCommandLine(words, With(kPictureValues, {"--output", "--base"}), kPictureFlags);
   const std::string* output = line.Value("--output");
   if (output == nullptr) throw UsageError("bind needs --output OUT");
-  const std::vector<std::string>& pictures = line.positional;
-  if (pictures.empty()) throw UsageError("bind needs at least one picture");
-  if (static_cast<std::int64_t>(pictures.size()) > archive_format::kMaxEntries) {
-    throw Exception(
-        FormatText("Too many pictures (%zu): an archive holds at most 65535", pictures.size()));
+  if (line.positional.empty() && !line.Has("--from-list")) {
+    throw UsageError("bind needs at least one picture");
   }
-
-  // Refuse names the reader's lookup could not tell apart before any work.
-  std::vector<std::string> names;
-  std::map<std::string, std::size_t> seen;
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    names.push_back(BaseName(pictures[i]));
-    const auto [it, fresh] = seen.emplace(CollationKey(names[i]), i);
-    if (!fresh) {
-      throw Exception(FormatText("%s and %s would both be named %s; only the first could be shown",
-                                 pictures[it->second].c_str(), pictures[i].c_str(),
-                                 names[i].c_str()));
-    }
-  }
-
-  const bool encrypt = line.Has("--encrypt");
-  // A password for pictures that are then stored in the clear is a mistake.
-  if (line.Has("--password-file") && !encrypt) {
-    throw UsageError("bind --password-file needs --encrypt");
-  }
+  BindSettings settings = BindSettingsOf(line);
+  const PictureRequest request = PictureRequestOf(line, line.positional);
   SecretString passwordFromFile;
-  if (const std::string* file = line.Value("--password-file")) {
-    passwordFromFile = ReadPasswordFile(*file);
-  }
-  const std::string& password =
-      line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
-  if (encrypt && password.empty()) throw Exception(kEmptyEntryPassword);
+  ChooseEncryptionPassword(line, "bind", passwordFromFile, settings);
 
   const std::string* baseOption = line.Value("--base");
   // By default the screen saver beside this tool, as the build puts them.
   const std::string base =
       baseOption ? *baseOption
                  : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
-
-  std::vector<std::string> inputs = pictures;
-  inputs.push_back(base);
+  std::vector<std::string> inputs = {base};
+  for (const std::string& path : line.positional) {
+    if (!IsStdinPath(path)) inputs.push_back(path);
+  }
+  if (request.listFile && !IsStdinPath(*request.listFile)) inputs.push_back(*request.listFile);
   RefuseOutputOverInput(*output, inputs);
 
   // A base that was bound before gives only its executable part: an old
@@ -278,18 +348,64 @@ int Bind(const std::vector<std::string>& words) {
   baseReader.ExeFileName = base;
   const std::int64_t executableSize = baseReader.ExecutableSize();
 
+  // The output is set up first, so that it is cleaned up whatever ends the
+  // bind from here on, also a signal while standard input is read.
   TOutputFile out(*output);
+  const ChosenPictures chosen = ChoosePictures(request);
+  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
+  if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
+    throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
+                               chosen.pictures.size()));
+  }
+  // Pictures found in folders may include the output itself.
+  inputs.clear();
+  for (const BindPicture& picture : chosen.pictures) {
+    if (!picture.bytes) inputs.push_back(picture.path);
+  }
+  RefuseOutputOverInput(*output, inputs);
   {
     TFileStream exe(base, FileOpen::Read, FileShare::DenyNone);
     if (executableSize > 0) out.Stream().CopyFrom(exe, executableSize);
   }
   TArchiveWriter writer(out.Stream());
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const std::vector<std::byte> bytes = ReadPicture(pictures[i]);
-    writer.AddEntry(names[i], bytes, line.Has("--compress"), encrypt, password);
-  }
+  BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
+  const BindTotals totals = AddPictures(writer, chosen.pictures, settings, progress);
   writer.Finish();
   out.Commit(true);
+  progress.Finish();
+  Summarise(line, totals, chosen.skipped);
+  return kExitOk;
+}
+
+// add SHOW PICTURE... and remove SHOW NAME...: the show rewritten in place.
+int Add(const std::vector<std::string>& words) {
+  const CommandLine line = ParseCommandLine(words, kPictureValues, kPictureFlags);
+  if (line.positional.empty()) throw UsageError("add needs SHOW");
+  if (line.positional.size() < 2 && !line.Has("--from-list")) {
+    throw UsageError("add needs at least one picture");
+  }
+  const std::string& show = line.positional[0];
+  BindSettings settings = BindSettingsOf(line);
+  const ChosenPictures chosen =
+      ChoosePictures(PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()}),
+                     ShowEntryNames(show));
+
+  SecretString passwordFromFile;
+  ChooseEncryptionPassword(line, "add", passwordFromFile, settings);
+
+  BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
+  const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
+  progress.Finish();
+  Summarise(line, totals, chosen.skipped);
+  return kExitOk;
+}
+
+int Remove(const std::vector<std::string>& words) {
+  const CommandLine line = ParseCommandLine(words, {}, {});
+  if (line.positional.size() < 2) throw UsageError("remove needs SHOW and at least one NAME");
+  BindProgress progress(0, false);
+  RewriteShow(line.positional[0], {line.positional.begin() + 1, line.positional.end()}, {}, {},
+              progress);
   return kExitOk;
 }
 
@@ -399,6 +515,8 @@ int Run(int argc, char** argv) {
   if (command == "list") return List(words);
   if (command == "extract") return Extract(words);
   if (command == "install-saver") return InstallSaver(words);
+  if (command == "add") return Add(words);
+  if (command == "remove") return Remove(words);
   throw UsageError("unknown command " + command);
 }
 

@@ -36,11 +36,6 @@ struct Outcome {
   long peakKilobytes = 0;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PackToolTest : public ::testing::Test {
  protected:
   // Starts ssaver-pack with args in the scratch folder, standard input from
@@ -76,8 +71,8 @@ class PackToolTest : public ::testing::Test {
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       outcome.peakKilobytes = usage.ru_maxrss;
     }
-    outcome.out = ReadFile(io_.Path() / "stdout");
-    outcome.err = ReadFile(io_.Path() / "stderr");
+    outcome.out = ReadWholeFile(io_.Path() / "stdout");
+    outcome.err = ReadWholeFile(io_.Path() / "stderr");
     return outcome;
   }
 
@@ -302,6 +297,8 @@ TEST_P(BindRefusalTest, WritesNothing) {
   Write("a.jpg", kJpeg);
   fs::create_directory(PathOf("sub"));
   Write("sub/a.jpg", Jpeg("other"));
+  fs::create_directory(PathOf("texts"));
+  Write("texts/notes.txt", "not a picture");
   Write("out", "previous content");
   Write("empty-password", "\r\n");
   Write("password", "secret");
@@ -348,10 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"bind", "--output", "out", "--base", "base", "a.jpg", "b.jpg"},
                 1,
                 "Cannot open file b.jpg: No such file or directory"},
-        Refusal{"picture_is_a_folder",
-                {"bind", "--output", "out", "--base", "base", "sub/"},
+        Refusal{"folder_without_pictures",
+                {"bind", "--output", "out", "--base", "base", "texts/"},
                 1,
-                "Cannot open file sub/: is a directory"},
+                "No JPEG pictures to bind"},
         Refusal{"picture_is_a_fifo",
                 {"bind", "--output", "out", "--base", "base", "fifo.jpg"},
                 1,
@@ -564,7 +561,7 @@ TEST_F(PackToolTest, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
   outcome = Pack({"extract", "saver", "a.jpg", "--output", "link"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(fs::is_symlink(PathOf("link")));
-  EXPECT_EQ(ReadFile(PathOf("target")), Jpeg("a"));
+  EXPECT_EQ(ReadWholeFile(PathOf("target")), Jpeg("a"));
 }
 
 TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
@@ -575,7 +572,7 @@ TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
                   "password", "a.jpg"})
                 .status,
             0);
-  const std::string saver = ReadFile(PathOf("saver"));
+  const std::string saver = ReadWholeFile(PathOf("saver"));
   fs::create_hard_link(PathOf("saver"), PathOf("same"));
   for (const auto& [output, input] : std::vector<std::pair<std::string, std::string>>{
            {"saver", "saver"}, {"same", "saver"}, {"password", "password"}}) {
@@ -585,8 +582,8 @@ TEST_F(PackToolTest, ExtractNeverWritesOverTheArchiveOrItsPassword) {
     EXPECT_EQ(outcome.err, "ssaver-pack: Cannot create file " + output + ": it is also the input " +
                                input + "\n");
   }
-  EXPECT_EQ(ReadFile(PathOf("saver")), saver);
-  EXPECT_EQ(ReadFile(PathOf("password")), "secret");
+  EXPECT_EQ(ReadWholeFile(PathOf("saver")), saver);
+  EXPECT_EQ(ReadWholeFile(PathOf("password")), "secret");
 }
 
 // A base that was bound before gives only its executable part: its old
@@ -600,14 +597,14 @@ TEST_F(PackToolTest, ABoundBaseGivesOnlyItsExecutablePart) {
   const Outcome outcome =
       Pack({"bind", "--output", "second", "--base", "first", "--encrypt", "new.jpg"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const std::string second = ReadFile(PathOf("second"));
+  const std::string second = ReadWholeFile(PathOf("second"));
   EXPECT_EQ(second.substr(0, image.size()), image);
   EXPECT_EQ(second.find(Pattern(2000, 8).substr(0, 64)), std::string::npos);
   EXPECT_EQ(Pack({"list", "second"}).out, "new.jpg\n");
   // Binding again with the plain base gives the very same bytes.
   ASSERT_EQ(Pack({"bind", "--output", "third", "--base", "base", "--encrypt", "new.jpg"}).status,
             0);
-  EXPECT_EQ(ReadFile(PathOf("third")), second);
+  EXPECT_EQ(ReadWholeFile(PathOf("third")), second);
   // A trailer that claims more than the file holds is not a base.
   Write("broken", Bound("short").substr(12));
   EXPECT_EQ(Pack({"bind", "--output", "fourth", "--base", "broken", "new.jpg"}).err,
@@ -678,7 +675,7 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
     ::close(pipe[1]);
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_FALSE(temporary());
-    EXPECT_EQ(ReadFile(PathOf("out")), "previous content");
+    EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
   }
 }
 
@@ -754,6 +751,30 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
     EXPECT_LT(peaks[1] - peaks[0], 16 << 10)
         << args[0] << ": " << peaks[0] << " kB, then " << peaks[1] << " kB";
   }
+}
+
+// The archive password setting is asked only when pictures are encrypted: a
+// password file the setting refuses stops an encrypted bind, not a plain one.
+TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  fs::create_directories(PathOf("config/ssaver"));
+  const fs::path passwordFile = PathOf("config/ssaver/password");
+  std::ofstream(passwordFile) << "secret\n";
+  fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+  const std::string config = PathOf("config").string();
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  ASSERT_EQ(::unsetenv("SSAVER_ARCHIVE_PASSWORD"), 0);
+
+  const Outcome plain = Pack({"bind", "--output", "plain", "--base", "base", "a.jpg"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const Outcome encrypted =
+      Pack({"bind", "--output", "encrypted", "--base", "base", "--encrypt", "a.jpg"});
+  EXPECT_EQ(encrypted.status, 1);
+  EXPECT_NE(encrypted.err.find("readable by group or others"), std::string::npos) << encrypted.err;
+  EXPECT_FALSE(fs::exists(PathOf("encrypted")));
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

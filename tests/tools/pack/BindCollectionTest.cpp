@@ -1,0 +1,562 @@
+// ssaver-pack bind and add/remove over photo collections, run as a user runs
+// them: folders, lists, standard input, names, order, compression, threads.
+// Bound shows are read back with ssaver-pack list and extract.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/ArchiveLayout.h"
+#include "tests/support/Files.h"
+#include "tests/toolkit/JpegSamples.h"
+
+extern char** environ;
+
+namespace ssaver {
+namespace {
+
+using namespace ssaver::testing;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A JPEG picture of width x height; seed makes pictures of one size differ.
+std::string Jpeg(int width, int height, int seed = 0,
+                 samples::JpegKind kind = samples::JpegKind::Baseline) {
+  return samples::EncodeJpeg(samples::MakeTestImage(width, height, static_cast<std::uint8_t>(seed)),
+                             kind);
+}
+
+std::string BigEndian16(std::size_t v) {
+  return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+}
+
+// jpeg with an EXIF segment in front of its other segments: an orientation
+// tag (0: none) and a date taken (empty: none), little-endian TIFF.
+std::string WithExif(const std::string& jpeg, int orientation, const std::string& takenAt) {
+  const auto u16 = [](unsigned v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
+  };
+  const auto u32 = [&](unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const auto entry = [&](unsigned tag, unsigned type, unsigned count, const std::string& value) {
+    return u16(tag) + u16(type) + u32(count) + value;
+  };
+  const int ifd0Count = (orientation ? 1 : 0) + (takenAt.empty() ? 0 : 1);
+  const unsigned exifIfd = 8 + 2 + 12 * ifd0Count + 4;
+  std::string ifd0 = u16(ifd0Count);
+  if (orientation) ifd0 += entry(0x0112, 3, 1, u16(orientation) + u16(0));
+  if (!takenAt.empty()) ifd0 += entry(0x8769, 4, 1, u32(exifIfd));
+  ifd0 += u32(0);
+  std::string tiff = "II*" + std::string(1, '\0') + u32(8) + ifd0;
+  if (!takenAt.empty()) {
+    const unsigned text = exifIfd + 2 + 12 + 4;
+    tiff += u16(1) + entry(0x9003, 2, 20, u32(text)) + u32(0) + takenAt + std::string(1, '\0');
+  }
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + BigEndian16(payload.size() + 2) + payload +
+         jpeg.substr(2);
+}
+
+// A picture of noise: like a camera's, its JPEG file hardly deflates.
+std::string NoisyJpeg(int width, int height) {
+  samples::RgbImage image{width, height,
+                          std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+  std::uint32_t state = 12345;
+  for (std::uint8_t& v : image.rgb) {
+    state = state * 1103515245u + 12345u;
+    v = static_cast<std::uint8_t>(state >> 24);
+  }
+  return samples::EncodeJpeg(image);
+}
+
+// jpeg with a comment of size bytes of one letter: a file that deflates well.
+std::string WithComment(const std::string& jpeg, std::size_t size) {
+  return jpeg.substr(0, 2) + "\xFF\xFE" + BigEndian16(size + 2) + std::string(size, 'a') +
+         jpeg.substr(2);
+}
+
+class BindCollectionTest : public ::testing::Test {
+ protected:
+  // Runs program (found in PATH unless it has a slash) with args in the
+  // scratch folder, input on standard input.
+  Outcome Run(std::vector<std::string> args, const std::string& input = {}) {
+    std::vector<char*> argv;
+    for (std::string& w : args) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string in = (io_.Path() / "stdin").string();
+    const std::string out = (io_.Path() / "stdout").string();
+    const std::string err = (io_.Path() / "stderr").string();
+    std::ofstream(in, std::ios::binary) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = ReadWholeFile(out);
+    outcome.err = ReadWholeFile(err);
+    return outcome;
+  }
+
+  Outcome Pack(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), SSAVER_PACK_PATH);
+    return Run(std::move(args), input);
+  }
+
+  // Binds args (after "bind --output show.scr --base base") and expects success.
+  Outcome Bind(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {"bind", "--output", "show.scr", "--base", "base"});
+    Outcome bound = Pack(args, input);
+    EXPECT_EQ(bound.status, 0) << bound.err;
+    return bound;
+  }
+
+  std::vector<std::string> Names(const std::string& show = "show.scr") {
+    const Outcome listed = Pack({"list", show});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> names;
+    std::istringstream lines(listed.out);
+    for (std::string name; std::getline(lines, name);) names.push_back(name);
+    return names;
+  }
+
+  // The entry's bytes as the reader extracts them.
+  std::string Entry(const std::string& name, const std::string& show = "show.scr",
+                    std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"extract", show, name};
+    args.insert(args.end(), more.begin(), more.end());
+    const Outcome extracted = Pack(args);
+    EXPECT_EQ(extracted.status, 0) << name << ": " << extracted.err;
+    return extracted.out;
+  }
+
+  // "FLAGS" column of list --long for each entry.
+  std::vector<std::string> Flags(const std::string& show = "show.scr") {
+    const Outcome listed = Pack({"list", "--long", show});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> flags;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);  // heading
+    while (std::getline(lines, line)) flags.push_back(line.substr(0, line.find(' ')));
+    return flags;
+  }
+
+  std::string Write(const std::string& name, std::string_view bytes) {
+    fs::create_directories((folder_.Path() / name).parent_path());
+    return folder_.Write(name, bytes);
+  }
+  std::string Read(const std::string& name) { return ReadWholeFile(folder_.Path() / name); }
+
+  void SetUp() override {
+    Write("base",
+          "\x7F"
+          "ELF not really");
+  }
+
+  ScratchFolder folder_;
+  ScratchFolder io_;
+};
+
+TEST_F(BindCollectionTest, FoldersAreWalkedInPathOrderSkippingWhatIsNotAPicture) {
+  // Written out of order, with duplicate base names, nested folders, files
+  // that are not pictures (one of them named like one) and an empty folder.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"photos/b/beach.jpg", Jpeg(40, 30, 1)},
+      {"photos/a/sub/deep.jpg", Jpeg(30, 40, 2)},
+      {"photos/a/beach.jpg", Jpeg(40, 30, 3)},
+      {"photos/notes.txt", "a shopping list"},
+      {"photos/a/fake.jpg", "GIF89a not a jpeg"},
+      {"photos/a/beach-2.jpg", Jpeg(20, 20, 4)},
+      {"photos/Z.JPG", Jpeg(24, 24, 5, samples::JpegKind::Progressive)},
+      {"photos/c/beach.jpg", Jpeg(16, 16, 6, samples::JpegKind::Gray)},
+      {"photos/c/empty.jpg", ""}};
+  for (const auto& [path, bytes] : files) Write(path, bytes);
+  fs::create_directories(folder_.Path() / "photos/empty");
+
+  const Outcome bound = Bind({"--verbose", "photos"});
+  EXPECT_NE(bound.err.find("6 pictures, 0 scaled, 3 skipped"), std::string::npos) << bound.err;
+
+  // Path bytes order: "Z.JPG" < "a/..." < "b/..." < "c/...". A taken name
+  // gets the first free number, also when the numbered name is a picture's own.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Z.JPG", "photos/Z.JPG"},
+      {"beach-2.jpg", "photos/a/beach-2.jpg"},
+      {"beach.jpg", "photos/a/beach.jpg"},
+      {"deep.jpg", "photos/a/sub/deep.jpg"},
+      {"beach-3.jpg", "photos/b/beach.jpg"},
+      {"beach-4.jpg", "photos/c/beach.jpg"}};
+  std::vector<std::string> names;
+  for (const auto& e : expected) names.push_back(e.first);
+  EXPECT_EQ(Names(), names);
+  for (const auto& [name, path] : expected) EXPECT_EQ(Entry(name), Read(path)) << name;
+}
+
+TEST_F(BindCollectionTest, PicturesNamedDirectlyAreCheckedAndKeepTheirNames) {
+  Write("top/beach.jpg", Jpeg(40, 30, 1));
+  Write("folder/beach.jpg", Jpeg(40, 30, 2));
+  Write("other/beach.jpg", Jpeg(40, 30, 3));
+  Write("notes.txt", "not a picture");
+  Write("truncated.jpg", Jpeg(40, 30).substr(0, 40));
+
+  // A folder's picture gives way to one named directly, wherever it comes.
+  Bind({"folder", "top/beach.jpg"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"beach-2.jpg", "beach.jpg"}));
+  EXPECT_EQ(Entry("beach.jpg"), Read("top/beach.jpg"));
+
+  struct Refusal {
+    std::vector<std::string> pictures;
+    std::string message;
+  };
+  for (const Refusal& refusal :
+       {Refusal{{"top/beach.jpg", "notes.txt"}, "ssaver-pack: notes.txt is not a JPEG picture\n"},
+        Refusal{{"truncated.jpg"}, "ssaver-pack: truncated.jpg is not a JPEG picture\n"},
+        Refusal{{"top/beach.jpg", "other/beach.jpg"},
+                "ssaver-pack: top/beach.jpg and other/beach.jpg would both be named beach.jpg; "
+                "only the first could be shown\n"},
+        Refusal{{"missing.jpg"},
+                "ssaver-pack: Cannot open file missing.jpg: No such file or directory\n"}}) {
+    std::vector<std::string> args = {"bind", "--output", "refused.scr", "--base", "base"};
+    args.insert(args.end(), refusal.pictures.begin(), refusal.pictures.end());
+    const Outcome outcome = Pack(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, refusal.message);
+    EXPECT_FALSE(fs::exists(folder_.Path() / "refused.scr"));
+  }
+  // A folder without a single picture binds nothing.
+  fs::create_directories(folder_.Path() / "texts");
+  Write("texts/a.txt", "text");
+  const Outcome none = Pack({"bind", "--output", "refused.scr", "--base", "base", "texts"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "ssaver-pack: No JPEG pictures to bind\n");
+}
+
+TEST_F(BindCollectionTest, ListsAndStandardInputSupplyPictures) {
+  const std::string a = Write("a b.jpg", Jpeg(20, 20, 1));
+  const std::string b = Write("dir/b.jpg", Jpeg(20, 20, 2));
+  const std::string piped = Jpeg(30, 20, 3);
+  Write("list.txt", "dir/b.jpg\n\na b.jpg");
+  Write("list.nul", std::string("a b.jpg\0dir\0", 12));
+
+  Bind({"--from-list", "list.txt"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg", "a b.jpg"}));
+  Bind({"--from-list", "list.nul", "--null"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a b.jpg", "b.jpg"}));
+  // Command-line pictures come first, then the list's.
+  Bind({"dir/b.jpg", "--from-list", "-"}, "a b.jpg\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg", "a b.jpg"}));
+
+  for (const std::string stdinPath : {"-", "/dev/stdin"}) {
+    Bind({"a b.jpg", stdinPath, "--name", "piped.jpg"}, piped);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a b.jpg", "piped.jpg"}));
+    EXPECT_EQ(Entry("piped.jpg"), piped);
+  }
+
+  struct Mistake {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const Mistake& mistake :
+       {Mistake{{"-", "--name", "x.jpg", "--from-list", "-"},
+                "standard input can be read only once"},
+        Mistake{{"a b.jpg", "--name", "x.jpg"},
+                "--name names the picture from standard input (-), which is not given"},
+        Mistake{{"a b.jpg", "--null"}, "--null applies to --from-list, which is not given"}}) {
+    std::vector<std::string> args = {"bind", "--output", "refused.scr", "--base", "base"};
+    args.insert(args.end(), mistake.args.begin(), mistake.args.end());
+    const Outcome outcome = Pack(args, piped);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(mistake.message), std::string::npos) << outcome.err;
+  }
+  // Standard input that is not a picture is refused by its name.
+  const Outcome text =
+      Pack({"bind", "--output", "refused.scr", "--base", "base", "-", "--name", "x.jpg"}, "text");
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err, "ssaver-pack: standard input is not a JPEG picture\n");
+}
+
+TEST_F(BindCollectionTest, OrderModesSortStablyAndShuffleBySeed) {
+  // name, mtime (seconds from now), date taken ("" : none).
+  struct Picture {
+    std::string name;
+    int mtime;
+    std::string takenAt;
+  };
+  const std::vector<Picture> pictures = {{"c.jpg", -100, "2021:05:01 10:00:00"},
+                                         {"a.jpg", -300, ""},
+                                         {"d.jpg", -200, "2019:12:31 23:59:59"},
+                                         {"b.jpg", -200, "2021:05:01 09:59:59"},
+                                         {"e.jpg", -400, ""}};
+  std::vector<std::string> given;
+  const auto now = fs::file_time_type::clock::now();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const Picture& p = pictures[i];
+    Write("in/" + p.name, WithExif(Jpeg(16, 16, static_cast<int>(i)), 0, p.takenAt));
+    fs::last_write_time(folder_.Path() / "in" / p.name, now + std::chrono::seconds(p.mtime));
+    given.push_back("in/" + p.name);
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {"c.jpg", "a.jpg", "d.jpg", "b.jpg", "e.jpg"}},
+      {"name", {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}},
+      // Equal times keep the order given.
+      {"mtime", {"e.jpg", "a.jpg", "d.jpg", "b.jpg", "c.jpg"}},
+      // Pictures without a date go last, in the order given.
+      {"exif-date", {"d.jpg", "b.jpg", "c.jpg", "a.jpg", "e.jpg"}}};
+  for (const auto& [order, expected] : cases) {
+    SCOPED_TRACE(order);
+    std::vector<std::string> args = given;
+    if (!order.empty()) args.insert(args.end(), {"--order", order});
+    Bind(args);
+    EXPECT_EQ(Names(), expected);
+  }
+
+  // A seed fixes the shuffle; other seeds give other orders of the same pictures.
+  std::set<std::vector<std::string>> orders;
+  for (const char* seed : {"7", "7", "8", "9", "10"}) {
+    std::vector<std::string> args = given;
+    args.insert(args.end(), {"--order", "shuffle", "--seed", seed});
+    Bind(args);
+    std::vector<std::string> names = Names();
+    orders.insert(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, cases[1].second);
+  }
+  EXPECT_GE(orders.size(), 3u);
+  std::vector<std::string> again = given;
+  again.insert(again.end(), {"--order", "shuffle", "--seed", "7"});
+  Bind(again);
+  const std::vector<std::string> seven = Names();
+  Bind(again);
+  EXPECT_EQ(Names(), seven);
+
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--order", "size"},
+                                                {"--seed", "1"},
+                                                {"--order", "shuffle", "--seed", "-1"},
+                                                {"--order", "shuffle", "--seed", "x"}}) {
+    std::vector<std::string> args = {"bind", "--output", "refused.scr", "--base", "base", "in"};
+    args.insert(args.end(), wrong.begin(), wrong.end());
+    EXPECT_EQ(Pack(args).status, 2) << wrong[1];
+  }
+}
+
+TEST_F(BindCollectionTest, CompressionIsKeptOnlyWhereItSavesOnePercent) {
+  const std::string photo = NoisyJpeg(200, 150);
+  Write("photo.jpg", photo);
+  Write("commented.jpg", WithComment(photo, 4000));
+  Bind({"--compress", "photo.jpg", "commented.jpg"});
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"--", "-z"}));
+  EXPECT_EQ(Entry("photo.jpg"), photo);
+  EXPECT_EQ(Entry("commented.jpg"), Read("commented.jpg"));
+  // Encrypted entries follow the same rule.
+  Write("password", "secret");
+  Bind({"--compress", "--encrypt", "--password-file", "password", "photo.jpg", "commented.jpg"});
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"e-", "ez"}));
+  EXPECT_EQ(Entry("commented.jpg", "show.scr", {"--password-file", "password"}),
+            Read("commented.jpg"));
+}
+
+TEST_F(BindCollectionTest, AddAndRemoveKeepTheOtherEntriesAsStored) {
+  Write("password", "secret");
+  Write("a.jpg", NoisyJpeg(200, 150));
+  Write("b.jpg", WithComment(Jpeg(30, 20, 2), 3000));
+  Write("more/c.jpg", Jpeg(30, 20, 3));
+  Write("more/a.jpg", Jpeg(30, 20, 4));
+  Bind({"--encrypt", "--compress", "--password-file", "password", "a.jpg", "b.jpg"});
+  const std::string original = Read("show.scr");
+
+  // No password is needed to keep encrypted entries; the new ones are plain.
+  // The folder's a.jpg gives way to the show's.
+  ASSERT_EQ(Pack({"add", "show.scr", "more"}).status, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "a-2.jpg", "c.jpg"}));
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"e-", "ez", "--", "--"}));
+  EXPECT_EQ(Entry("b.jpg", "show.scr", {"--password-file", "password"}), Read("b.jpg"));
+  EXPECT_EQ(Entry("a-2.jpg"), Read("more/a.jpg"));
+  EXPECT_TRUE(fs::status(folder_.Path() / "show.scr").permissions() != fs::perms::none);
+
+  // Removing what was added gives the first show back, byte for byte.
+  ASSERT_EQ(Pack({"remove", "show.scr", "a-2.jpg", "c.jpg"}).status, 0);
+  EXPECT_EQ(Read("show.scr"), original);
+
+  ASSERT_EQ(Pack({"remove", "show.scr", "a.jpg"}).status, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg"}));
+  EXPECT_EQ(Entry("b.jpg", "show.scr", {"--password-file", "password"}), Read("b.jpg"));
+
+  // New entries encrypted under the password given; refusals change nothing.
+  ASSERT_EQ(Pack({"add", "show.scr", "a.jpg", "--encrypt", "--password-file", "password"}).status,
+            0);
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"ez", "e-"}));
+  const std::string before = Read("show.scr");
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const Refusal& refusal :
+       {Refusal{{"remove", "show.scr", "b.jpg", "nothing.jpg"},
+                "ssaver-pack: show.scr holds no entry named nothing.jpg\n"},
+        Refusal{{"add", "show.scr", "a.jpg"},
+                "ssaver-pack: a.jpg would be named a.jpg, which the show already holds\n"},
+        Refusal{{"add", "show.scr", "b.jpg"},
+                "ssaver-pack: b.jpg would be named b.jpg, which the show already holds\n"}}) {
+    const Outcome outcome = Pack(refusal.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, refusal.message);
+    EXPECT_EQ(Read("show.scr"), before);
+  }
+  Write("not-a-show", "just bytes, no archive");
+  EXPECT_EQ(Pack({"add", "not-a-show", "a.jpg"}).status, 1);
+  EXPECT_EQ(Pack({"remove", "show.scr"}).status, 2);
+}
+
+TEST_F(BindCollectionTest, ThreadsDoNotChangeTheShow) {
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 24; ++i) {
+    std::string path = "many/p" + std::to_string(i) + ".jpg";
+    Write(path, i % 3 == 0 ? WithComment(Jpeg(64, 48, i), 2000) : Jpeg(64 + i, 48, i));
+    pictures.push_back(path);
+  }
+  std::string first;
+  for (const char* jobs : {"1", "4", "2"}) {
+    SCOPED_TRACE(jobs);
+    Bind({"many", "--compress", "--encrypt", "-j", jobs});
+    if (first.empty()) {
+      first = Read("show.scr");
+    } else {
+      EXPECT_EQ(Read("show.scr"), first);
+    }
+  }
+  EXPECT_EQ(Names().size(), 24u);
+  // A failure part way stops the work and writes nothing.
+  Write("many/p20.jpg", "");
+  fs::permissions(folder_.Path() / "many/p5.jpg", fs::perms::none);
+  if (::access((folder_.Path() / "many/p5.jpg").c_str(), R_OK) != 0) {
+    const Outcome failed = Pack({"bind", "--output", "failed.scr", "--base", "base", "many"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("many/p5.jpg"), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(folder_.Path() / "failed.scr"));
+  }
+}
+
+struct FitCase {
+  const char* what;
+  std::string jpeg;
+  int width, height;  // expected, upright
+  bool asStored;      // the entry is the file, byte for byte
+};
+
+std::vector<FitCase> FitCases() {
+  using samples::JpegKind;
+  std::vector<FitCase> cases = {
+      {"landscape", Jpeg(200, 100, 1), 64, 32, false},
+      {"smaller than the box", Jpeg(40, 30, 2), 40, 30, true},
+      {"exactly the box", Jpeg(64, 48, 3), 64, 48, true},
+      {"smaller, turned", WithExif(Jpeg(40, 30, 4), 6, ""), 30, 40, false},
+      {"progressive", Jpeg(200, 150, 5, JpegKind::Progressive), 64, 48, false},
+      {"grayscale", Jpeg(200, 150, 6, JpegKind::Gray), 64, 48, false},
+      {"cmyk", Jpeg(200, 150, 7, JpegKind::AdobeCmyk), 64, 48, false},
+  };
+  // A camera held every way: stored 160x120, tags 5..8 stand it upright.
+  for (int tag = 1; tag <= 8; ++tag) {
+    cases.push_back({"", WithExif(Jpeg(160, 120, 10 + tag), tag, "2020:01:01 00:00:00"),
+                     tag >= 5 ? 36 : 64, tag >= 5 ? 48 : 48, false});
+  }
+  return cases;
+}
+
+TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
+  const std::vector<FitCase> cases = FitCases();
+  std::vector<std::string> args = {"--fit", "64x48", "--verbose"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    args.push_back(Write("in/" + std::to_string(i) + ".jpg", cases[i].jpeg));
+  }
+  const Outcome bound = Bind(args);
+  EXPECT_NE(bound.err.find(std::to_string(cases.size()) + " pictures, 12 scaled"),
+            std::string::npos)
+      << bound.err;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FitCase& c = cases[i];
+    const std::string name = std::to_string(i) + ".jpg";
+    SCOPED_TRACE(c.what[0] ? std::string(c.what) : "orientation " + std::to_string(i - 6));
+    const std::string entry = Entry(name);
+    if (c.asStored) {
+      EXPECT_EQ(entry, c.jpeg);
+      continue;
+    }
+    Write("out/" + name, entry);
+    // Baseline, the expected size, no EXIF block (no tag turns it again, no
+    // GPS position travels along).
+    const Outcome described =
+        Run({"identify", "-format", "%w %h %[interlace] %[EXIF:*]", "out/" + name});
+    ASSERT_EQ(described.status, 0) << described.err;
+    EXPECT_EQ(described.out, std::to_string(c.width) + " " + std::to_string(c.height) + " None ");
+    EXPECT_EQ(entry.find("Exif"), std::string::npos);
+    EXPECT_EQ(entry.substr(0, 2), "\xFF\xD8");
+    // Close to ImageMagick's Lanczos resize of the upright source.
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "!";
+    ASSERT_EQ(Run({"convert", "in/" + name, "-auto-orient", "-filter", "Lanczos", "-resize", size,
+                   "-colorspace", "sRGB", "-type", "TrueColor", "ref.png"})
+                  .status,
+              0);
+    const Outcome psnr = Run({"compare", "-metric", "PSNR", "out/" + name, "ref.png", "null:"});
+    EXPECT_GE(std::stod(psnr.err), 35.0) << psnr.err;
+  }
+}
+
+TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
+  // 64x48 is whole 16x16 blocks: turned without loss. 50x30 is not: its
+  // pixels are turned and encoded again at --quality.
+  Write("whole.jpg", WithExif(Jpeg(64, 48, 1), 6, ""));
+  Write("ragged.jpg", WithExif(Jpeg(50, 30, 2), 8, ""));
+  Write("upright.jpg", WithExif(Jpeg(50, 30, 3), 1, ""));
+  Bind({"--orient", "--quality", "95", "whole.jpg", "ragged.jpg", "upright.jpg"});
+  EXPECT_EQ(Entry("upright.jpg"), Read("upright.jpg"));
+  for (const auto& [name, size, least] :
+       {std::tuple{"whole.jpg", "48 64", 50.0}, std::tuple{"ragged.jpg", "30 50", 35.0}}) {
+    SCOPED_TRACE(name);
+    const std::string entry = Entry(name);
+    EXPECT_EQ(entry.find("Exif"), std::string::npos);
+    Write(std::string("out-") + name, entry);
+    EXPECT_EQ(Run({"identify", "-format", "%w %h", std::string("out-") + name}).out, size);
+    ASSERT_EQ(Run({"convert", name, "-auto-orient", "ref.png"}).status, 0);
+    const Outcome psnr =
+        Run({"compare", "-metric", "PSNR", std::string("out-") + name, "ref.png", "null:"});
+    // "inf" when equal.
+    EXPECT_TRUE(psnr.err == "inf" || std::stod(psnr.err) >= least) << psnr.err;
+  }
+  // Mistakes in the fitting options.
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--fit", "64"},
+                                                {"--fit", "0x48"},
+                                                {"--fit", "64x48x2"},
+                                                {"--fit", "-64x48"},
+                                                {"--quality", "90"},
+                                                {"--orient", "--quality", "101"}}) {
+    std::vector<std::string> args = {"bind",   "--output", "refused.scr",
+                                     "--base", "base",     "whole.jpg"};
+    args.insert(args.end(), wrong.begin(), wrong.end());
+    EXPECT_EQ(Pack(args).status, 2) << wrong.back();
+  }
+}
+
+}  // namespace
+}  // namespace ssaver

@@ -1,0 +1,37 @@
+// Which pictures a bind or an add takes, under which names, in which order:
+// inputs are collected, each is recognised by its content, named, and put
+// in the show's order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/pack/BindPipeline.h"
+#include "tools/pack/ShowOrder.h"
+
+namespace ssaver::tools {
+
+struct PictureRequest {
+  std::vector<std::string> named;          // files and folders
+  const std::string* listFile = nullptr;   // --from-list
+  bool nulSeparated = false;               // --null
+  const std::string* stdinName = nullptr;  // --name, for the picture on standard input
+  ShowOrder order = ShowOrder::Given;
+  std::uint64_t seed = 0;
+};
+
+struct ChosenPictures {
+  std::vector<BindPicture> pictures;  // in catalogue order
+  std::size_t skipped = 0;            // files in folders that are not JPEG pictures
+};
+
+// Raises Exception for a directly named file that cannot be read or is not a
+// JPEG picture, and for a name that is taken (see AssignEntryNames);
+// UsageError for standard input used twice. The picture from standard input
+// is named stdinName, by default "stdin".
+ChosenPictures ChoosePictures(const PictureRequest& request,
+                              const std::vector<std::string>& takenNames = {});
+
+}  // namespace ssaver::tools

@@ -1,0 +1,95 @@
+#include "tools/pack/PictureFitting.h"
+
+#include <cstdlib>
+
+#include "picture/Fit.h"
+#include "picture/JpegDecoder.h"
+#include "picture/JpegEncoder.h"
+#include "picture/JpegTransform.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/ScreenSize.h"
+#include "tools/common/ToolSupport.h"
+
+namespace ssaver::tools {
+namespace {
+
+std::vector<std::byte> BytesOf(const std::string& text) {
+  const auto* data = reinterpret_cast<const std::byte*>(text.data());
+  return {data, data + text.size()};
+}
+
+// Working memory of one thread, kept from picture to picture.
+struct PixelMemory {
+  TPixelBuffer out;
+  TPixelBuffer scratch;
+};
+
+std::vector<std::byte> Encode(const TRgbView& pixels, TChroma source, int quality) {
+  // Colour keeps its full resolution only where the source had it.
+  const TChromaSampling sampling =
+      source == TChroma::Full444 ? TChromaSampling::Full444 : TChromaSampling::Quarter420;
+  return BytesOf(EncodeJpeg(pixels, quality, sampling));
+}
+
+}  // namespace
+
+FitBox ParseFitBox(const std::string& text) {
+  if (text == "screen") {
+    const std::optional<ScreenSize> screen = CurrentScreenSize();
+    if (!screen) throw Exception("--fit screen needs a display, and none answers");
+    return {screen->width, screen->height};
+  }
+  const std::size_t x = text.find('x');
+  const auto number = [&](const std::string& digits) {
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return 0;
+    }
+    return std::atoi(digits.c_str());
+  };
+  if (x != std::string::npos) {
+    const FitBox box{number(text.substr(0, x)), number(text.substr(x + 1))};
+    if (box.width > 0 && box.height > 0) return box;
+  }
+  throw UsageError("--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not " + text);
+}
+
+ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::string& path,
+                                const PictureProcessing& processing) {
+  if (!processing.Any()) return {};
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(source.data()),
+                                           source.size());
+  thread_local PixelMemory memory;
+  try {
+    TJpegDecoder decoder(data);
+    const TOrientation orientation = decoder.Orientation();
+    ProcessedPicture result;
+    result.turned = orientation != TOrientation::Normal;
+    if (processing.fit) {
+      const TSize box{processing.fit->width, processing.fit->height};
+      TSize upright{decoder.Width(), decoder.Height()};
+      if (SwapsAxes(orientation)) std::swap(upright.Width, upright.Height);
+      if (FittedSize(decoder, box) != upright) {
+        result.scaled = true;
+        const TRgbView fitted = DecodeFitted(decoder, box, memory.out, memory.scratch);
+        result.bytes = Encode(fitted, decoder.Chroma(), processing.quality);
+        return result;
+      }
+    }
+    if (!result.turned) return result;
+    if (std::optional<std::string> turned = TransformJpegLossless(data, orientation)) {
+      result.bytes = BytesOf(*turned);
+      return result;
+    }
+    // Edge blocks that a lossless turn would cut: decode it whole and turn the pixels.
+    const TRgbView whole = decoder.DecodeScaled(8, memory.scratch);
+    const TRgbView upright = ApplyOrientation(whole, orientation, memory.out);
+    result.bytes = Encode(upright, decoder.Chroma(), processing.quality);
+    return result;
+  } catch (const EJPEG& e) {
+    throw Exception(FormatText("Cannot read picture %s: %s", path.c_str(), e.Message().c_str()));
+  }
+}
+
+}  // namespace ssaver::tools

@@ -1,0 +1,40 @@
+// What bind does to a picture's bytes before they become an entry: scale it
+// down into a box and apply its EXIF orientation (re-encoded as a baseline
+// JPEG), or turn it upright alone. Pictures that need neither stay as they are.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ssaver::tools {
+
+struct FitBox {
+  int width = 0;
+  int height = 0;
+};
+
+struct PictureProcessing {
+  std::optional<FitBox> fit;  // --fit
+  bool orient = false;        // --orient: upright without scaling
+  int quality = 90;           // of re-encoded pictures
+
+  bool Any() const { return fit.has_value() || orient; }
+};
+
+struct ProcessedPicture {
+  std::vector<std::byte> bytes;  // empty: store the source bytes as they are
+  bool scaled = false;
+  bool turned = false;
+};
+
+// Raises Exception naming path when the picture cannot be decoded.
+ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::string& path,
+                                const PictureProcessing& processing);
+
+// "1920x1080" -> {1920, 1080}; raises UsageError for anything else.
+FitBox ParseFitBox(const std::string& text);
+
+}  // namespace ssaver::tools
