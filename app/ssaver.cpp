@@ -1,10 +1,12 @@
 // The screen saver's program entry.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/HostWindowChoice.h"
 #include "app/MainFrm.h"
 #include "platform/Locale.h"
+#include "platform/StandardStreams.h"
 #include "platform/System.h"
 #include "toolkit/Application.h"
 
@@ -13,7 +15,11 @@ int main(int argc, char** argv) {
   // Resolved now: the file may be renamed over or removed while we run.
   RunningExecutablePath();
   InitLocaleFromEnvironment();
-  Application.Initialize(argc, argv);
+  // The arguments as UTF-8, whatever the system's own form of them.
+  const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  std::vector<const char*> utf8{argc > 0 ? argv[0] : ""};
+  for (const std::string& argument : arguments) utf8.push_back(argument.c_str());
+  Application.Initialize(static_cast<int>(utf8.size()), utf8.data());
   try {
     if (const auto window =
             ChooseHostWindow(Application.Arguments(), std::getenv("XSCREENSAVER_WINDOW"))) {

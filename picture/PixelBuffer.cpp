@@ -1,13 +1,13 @@
 #include "picture/PixelBuffer.h"
 
-#include <cstdlib>
+#include <new>
 
 #include "picture/JpegError.h"
 
 namespace ssaver {
 
 void TPixelBuffer::Free::operator()(std::uint8_t* p) const noexcept {
-  std::free(p);
+  ::operator delete[](p, std::align_val_t{64});
 }
 
 std::size_t TPixelBuffer::StrideFor(std::int32_t width) noexcept {
@@ -22,7 +22,8 @@ TRgbView TPixelBuffer::Reserve(std::int32_t width, std::int32_t height) {
   if (bytes > capacity_) {
     memory_.reset();
     capacity_ = 0;
-    void* block = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+    // Aligned new, not aligned_alloc: the Windows C runtime has no aligned_alloc.
+    void* block = ::operator new[]((bytes + 63) / 64 * 64, std::align_val_t{64}, std::nothrow);
     if (block == nullptr) throw EJPEG(JpegOutOfMemoryCode());
     memory_.reset(static_cast<std::uint8_t*>(block));
     capacity_ = bytes;

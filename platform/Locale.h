@@ -14,4 +14,8 @@ void InitLocaleFromEnvironment();
 // case apart. Embedded zero bytes are compared too, not taken as ends.
 bool LocaleTextEquals(std::string_view a, std::string_view b);
 
+// The system's collation of two texts without zero bytes: the user's default
+// locale on Windows, the C library's collation on POSIX.
+bool CollationEquals(std::string_view a, std::string_view b);
+
 }  // namespace ssaver

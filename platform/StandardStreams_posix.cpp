@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/StandardStreams.h"
@@ -14,6 +15,12 @@ TFileStream* Adopt(int fd, const char* name) {
 
 }  // namespace
 
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
 TStream& StandardInput() {
   static TFileStream* const stream = Adopt(STDIN_FILENO, "standard input");
   return *stream;
@@ -22,6 +29,16 @@ TStream& StandardInput() {
 TStream& StandardOutput() {
   static TFileStream* const stream = Adopt(STDOUT_FILENO, "standard output");
   return *stream;
+}
+
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) != 0;
+}
+
+std::size_t StandardErrorColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 }  // namespace ssaver

@@ -1,10 +1,5 @@
 #include "platform/Streams.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -54,7 +49,9 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 // ---- TMemoryStream ---------------------------------------------------------
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
+TMemoryStream::~TMemoryStream() {
+  std::free(data_);
+}
 
 TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
   if (this != &other) {
@@ -130,9 +127,15 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
 std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   std::int64_t base = 0;
   switch (origin) {
-    case SeekOrigin::Begin: base = 0; break;
-    case SeekOrigin::Current: base = position_; break;
-    case SeekOrigin::End: base = size_; break;
+    case SeekOrigin::Begin:
+      base = 0;
+      break;
+    case SeekOrigin::Current:
+      base = position_;
+      break;
+    case SeekOrigin::End:
+      base = size_;
+      break;
   }
   // A position before the start is refused and the position kept, as the
   // file system does for a file stream.
@@ -169,109 +172,6 @@ std::int64_t TMemoryStream::CopyFrom(TStream& source, std::int64_t count) {
   }
   position_ = start + count;
   return count;
-}
-
-// ---- TFileStream -----------------------------------------------------------
-
-TFileStream::TFileStream(const std::string& path, FileOpen mode, FileShare share) : path_(path) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case FileOpen::Read: flags |= O_RDONLY; break;
-    case FileOpen::ReadWrite: flags |= O_RDWR; break;
-    case FileOpen::Create: flags |= O_RDWR | O_CREAT; break;
-  }
-  const bool creating = mode == FileOpen::Create;
-  do {
-    fd_ = ::open(path.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  const auto fail = [&](std::string reason) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (creating) throw EFCreateError(path, std::move(reason));
-    throw EFOpenError(path, std::move(reason));
-  };
-  if (fd_ < 0) fail(LastSystemErrorText());
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) fail(LastSystemErrorText());
-  if (S_ISDIR(info.st_mode)) fail("is a directory");
-  if (share != FileShare::DenyNone) {
-    const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd_, op) != 0) fail("in use by another program");
-  }
-  // Truncate only once the lock is ours, so a shared reader is never cut short.
-  if (creating && ::ftruncate(fd_, 0) != 0) fail(LastSystemErrorText());
-}
-
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-  failure_.clear();
-  std::int64_t done = 0;
-  auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::read(fd_, out + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure_ = LastSystemErrorText();
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-  failure_.clear();
-  std::int64_t done = 0;
-  const auto* in = static_cast<const char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::write(fd_, in + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure_ = LastSystemErrorText();
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  int whence = SEEK_SET;
-  switch (origin) {
-    case SeekOrigin::Begin: whence = SEEK_SET; break;
-    case SeekOrigin::Current: whence = SEEK_CUR; break;
-    case SeekOrigin::End: whence = SEEK_END; break;
-  }
-  const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-  if (result < 0) {
-    // A position before the start is refused; the position stays.
-    return ::lseek(fd_, 0, SEEK_CUR);
-  }
-  return result;
-}
-
-std::int64_t TFileStream::Size() {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return 0;
-  return info.st_size;
-}
-
-void TFileStream::SetSize(std::int64_t size) {
-  if (size < 0) size = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError(LastSystemErrorText());
-}
-
-std::string TFileStream::FailureReason() const {
-  return failure_;
-}
-
-bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  return true;
 }
 
 }  // namespace ssaver

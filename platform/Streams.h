@@ -1,5 +1,5 @@
 // Seekable byte streams: the abstract TStream, a growable TMemoryStream and a
-// TFileStream over a POSIX descriptor with advisory sharing locks.
+// TFileStream over the operating system's file handle.
 //
 // Read answers the count it delivered and never fails for a short read;
 // ReadBuffer and CopyFrom are the exact forms and raise EReadError
@@ -101,15 +101,21 @@ class TMemoryStream : public TStream {
   std::int64_t position_ = 0;
 };
 
+// A POSIX descriptor or a Windows HANDLE, held as an integer so that this
+// header needs no system header.
+using TNativeFile = std::intptr_t;
+inline constexpr TNativeFile kNoNativeFile = -1;
+
 enum class FileOpen {
   Read,       // an existing file, read only
   ReadWrite,  // an existing file, read and write
   Create,     // created anew or truncated, read and write
 };
 
-// Sharing is advisory (flock): readers that deny writers take a shared lock,
-// exclusive users an exclusive one; a lock that cannot be had at once fails
-// the open like a sharing violation would.
+// Readers that deny writers may share a file with each other; an exclusive
+// user shares it with nobody. An open that meets a conflicting user fails at
+// once, as for any file that cannot be opened. On POSIX this is advisory
+// (flock: shared and exclusive locks); on Windows it is the share mode.
 enum class FileShare { DenyNone, DenyWrite, Exclusive };
 
 class TFileStream : public TStream {
@@ -117,8 +123,9 @@ class TFileStream : public TStream {
   // Raises EFOpenError ("Cannot open file %s") or, for Create, EFCreateError
   // ("Cannot create file %s").
   TFileStream(const std::string& path, FileOpen mode, FileShare share);
-  // Adopts an open descriptor, which the stream closes.
-  TFileStream(int fd, std::string path) noexcept : path_(std::move(path)), fd_(fd) {}
+  // Adopts an open handle, which the stream closes.
+  TFileStream(TNativeFile handle, std::string path) noexcept
+      : path_(std::move(path)), handle_(handle) {}
   ~TFileStream() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -130,15 +137,16 @@ class TFileStream : public TStream {
   std::string FailureReason() const override;
 
   const std::string& FileName() const noexcept { return path_; }
-  int Handle() const noexcept { return fd_; }
+  TNativeFile Handle() const noexcept { return handle_; }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  TNativeFile handle_ = kNoNativeFile;
   std::string failure_;
 };
 
-// Device and inode of an existing file; false when it cannot be examined.
+// What tells one file from another: device and inode on POSIX, volume serial
+// number and file index on Windows. False when the file cannot be examined.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

@@ -14,6 +14,10 @@ namespace ssaver {
 // (call it early: a file later renamed over keeps the first answer).
 const std::string& RunningExecutablePath();
 
+// The characters that end a folder's name in a path: "/" on POSIX, "\\" and
+// "/" on Windows.
+extern const char* const kPathSeparators;
+
 // The running program's own image, opened for reading with share: the file
 // that was started, even when its path has since been renamed over or
 // removed. Raises "Cannot open file %s" with RunningExecutablePath().

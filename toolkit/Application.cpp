@@ -6,7 +6,7 @@
 
 #include "platform/System.h"
 #include "toolkit/HostWindow.h"
-#include "toolkit/SdlWindow.h"
+#include "toolkit/NativeWindow.h"
 #include "toolkit/Timer.h"
 
 namespace ssaver {
@@ -28,7 +28,7 @@ std::string ReportText(const std::string& message) {
 }
 
 std::string ApplicationTitleFromPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
   title = title.substr(0, title.find('.'));
   for (std::size_t i = 1; i < title.size(); ++i) {
@@ -103,9 +103,9 @@ void TApplication::Run() {
       const std::unique_ptr<TNativeWindow> window = AdoptHostWindow(*mainForm_, hostWindow_);
       RunLoop(*window);
     } else {
-      TSdlWindow window(*mainForm_);
-      window_ = &window;
-      RunLoop(window);
+      const std::unique_ptr<TNativeWindow> window = OpenMainWindow(*mainForm_);
+      window_ = window.get();
+      RunLoop(*window);
       window_ = nullptr;
     }
   } catch (const EDisplayError& error) {

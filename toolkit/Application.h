@@ -43,7 +43,6 @@ std::string ReportText(const std::string& message);
 // lower case (SLIDES.SCR gives Slides).
 std::string ApplicationTitleFromPath(const std::string& path);
 
-class TSdlWindow;
 class TNativeWindow;
 
 // A host's window as the platform names it (an X window id, a window handle).
@@ -108,7 +107,7 @@ class TApplication {
   std::string title_;
   std::unique_ptr<TForm> mainForm_;
   std::function<void()> forgetMainForm_;
-  TSdlWindow* window_ = nullptr;  // the parent of boxes, when the window is ours
+  TNativeWindow* window_ = nullptr;  // the parent of boxes, when the window is ours
   bool hosted_ = false;
   THostWindowId hostWindow_ = 0;
   TErrorBox errorBox_;

@@ -1,20 +1,31 @@
 // The window a form is shown in, as the message loop sees it: a source of
 // events and a place to paint. Two kinds stand behind it: a top-level window
-// of our own (SdlWindow.h) and a window that a host made and handed us
-// (HostWindow.h). Seen only by the toolkit's own sources.
+// of our own, opened by the platform's window backend (SDL2 on Linux, Win32 on
+// Windows, chosen by CMake), and a window that a host made and handed us
+// (HostWindow.h). Here too is the rest of what the loop needs of the backend:
+// the error box and the process set-up. Seen only by the toolkit's own
+// sources.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/Exception.h"
 #include "toolkit/Events.h"
 
 namespace ssaver {
 
+class TForm;
+
 // The display cannot be used (none, or the window cannot be had).
 class EDisplayError : public Exception {
   using Exception::Exception;
 };
+
+// Termination signals end the process in every state, a box included; the
+// box's helper process, where there is one, goes with us.
+void PrepareProcessForToolkit();
 
 // What the loop needs to know of one native event.
 struct TWindowEvent {
@@ -43,5 +54,16 @@ class TNativeWindow {
   // with a canvas over the window, and puts the result on screen.
   virtual void Paint() = 0;
 };
+
+// The main form's window: borderless and covering the screen when the form
+// says so, shown, raised and given the input focus. Raises EDisplayError.
+std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form);
+
+// A modal error box with a stop icon and one OK button; returns when it is
+// dismissed or cannot be shown. parent may be null.
+void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent);
+
+// Lets go of the mouse if this process holds it.
+void ReleaseMouseCapture();
 
 }  // namespace ssaver

@@ -246,9 +246,14 @@ void TSdlWindow::Paint() {
   SDL_UpdateWindowSurface(window_);
 }
 
-void ShowErrorBox(const std::string& title, const std::string& text, const TSdlWindow* parent) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
-                           parent != nullptr ? parent->Handle() : nullptr);
+std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {
+  return std::make_unique<TSdlWindow>(form);
+}
+
+void ShowErrorBox(const std::string& title, const std::string& text, TNativeWindow* parent) {
+  SDL_ShowSimpleMessageBox(
+      SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+      parent != nullptr ? static_cast<TSdlWindow*>(parent)->Handle() : nullptr);
 }
 
 void ReleaseMouseCapture() {

@@ -310,6 +310,9 @@ TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
 // Rebinding, breaking, renaming over or removing the file a show started
 // from never disturbs it: the show keeps reading the image it opened.
 TEST_F(SlideshowTest, TheFileReplacedOrRemovedWhileRunningDoesNotDisturbTheShow) {
+  if (!testing::kNamesOfOpenFilesAreFree) {
+    GTEST_SKIP() << "the running show's file cannot be replaced or removed here";
+  }
   const std::string good = BoundBytes({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
   EXPECT_EQ(Tick(), 10);

@@ -1,7 +1,6 @@
 #include "archive/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
+#include "tests/archive/ZeroPages.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
@@ -153,19 +153,17 @@ class TSizeSink : public TStream {
 class HugeEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Address space only: the pages are never touched.
-    memory_ = ::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(memory_, MAP_FAILED);
+    // Address space only: the pages are never written.
+    memory_ = testing::MapZeroPages(kSize);
+    ASSERT_NE(memory_, nullptr);
   }
-  void TearDown() override {
-    if (memory_ != MAP_FAILED) ::munmap(memory_, kSize);
-  }
+  void TearDown() override { testing::UnmapZeroPages(memory_, kSize); }
   std::span<const std::byte> Bytes(std::size_t n) const {
     return {static_cast<const std::byte*>(memory_), n};
   }
 
   static constexpr std::size_t kSize = std::size_t{1} << 32;
-  void* memory_ = MAP_FAILED;
+  const void* memory_ = nullptr;
 };
 
 TEST_F(HugeEntryTest, EntriesAndBodiesBeyondTheSigned32BitFieldsAreRefused) {

@@ -4,9 +4,6 @@
 // the file and the entry's real content need, so a size field that is
 // believed before it is checked shows up as a failed allocation instead of a
 // passing test.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -26,17 +23,10 @@
 #include "archive/PLConst.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
+#include "tests/archive/BoundedChild.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SSAVER_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SSAVER_TEST_ASAN 1
-#endif
-#endif
 
 namespace ssaver {
 namespace {
@@ -94,56 +84,6 @@ const std::string& ZeroBomb() {
 std::string OneEntryBody(std::uint8_t flags, const std::string& stored, std::int32_t u) {
   const std::string block = DataBlock(static_cast<std::int32_t>(stored.size()), u, stored);
   return block + Record(0, flags, "a") + EndRecord(1, static_cast<std::int32_t>(block.size()));
-}
-
-// Runs action in a child whose address space may grow by at most budget
-// bytes, and answers what it answered (or a failure's message). Under
-// AddressSanitizer, which reserves terabytes for its shadow, the child runs
-// without the limit: that build checks the reads, the normal one the memory.
-std::string InBoundedChild(std::int64_t budget, const std::function<std::string()>& action) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no fork";
-  if (child == 0) {
-    ::close(fds[0]);
-#ifndef SSAVER_TEST_ASAN
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + budget);
-    const rlimit bound{limit, limit};
-    ::setrlimit(RLIMIT_AS, &bound);
-#else
-    (void)budget;
-#endif
-    std::string answer;
-    try {
-      answer = action();
-    } catch (const Exception& e) {
-      answer = e.Message();
-    } catch (const std::bad_alloc&) {
-      answer = "out of memory: a size field was believed";
-    } catch (const std::exception& e) {
-      answer = std::string("unexpected failure: ") + e.what();
-    }
-    for (std::size_t at = 0; at < answer.size();) {
-      const ssize_t n = ::write(fds[1], answer.data() + at, answer.size() - at);
-      if (n <= 0) ::_exit(1);
-      at += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return FormatText("child ended with status %d", status);
-  }
-  return answer;
 }
 
 struct HostileCase {
@@ -264,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The bound itself holds: an allocation of the sizes refused above would
 // not fit into it.
 TEST(BoundedChild, RefusesAnAllocationBeyondItsBudget) {
-#ifdef SSAVER_TEST_ASAN
-  GTEST_SKIP() << "the address-space bound is checked in the build without AddressSanitizer";
-#else
+  if (!kChildMemoryIsBounded) GTEST_SKIP() << kChildMemoryUnboundedWhy;
   EXPECT_EQ(InBoundedChild(32 * kMiB,
                            [] {
                              TMemoryStream big;
@@ -274,7 +212,6 @@ TEST(BoundedChild, RefusesAnAllocationBeyondItsBudget) {
                              return std::string("allocated");
                            }),
             "out of memory: a size field was believed");
-#endif
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_P(InflateFailureTest, RaisesErrorAndKeepsTheStoredBytes) {
     FAIL() << "no failure";
   } catch (const EDecompressionError& e) {
     EXPECT_EQ(e.Message(), "error");
-    if (!GetParam().reason.empty()) EXPECT_EQ(e.Reason(), GetParam().reason);
+    if (!GetParam().reason.empty()) {
+      EXPECT_EQ(e.Reason(), GetParam().reason);
+    }
   }
   EXPECT_TRUE(Text(stream) == GetParam().stored);
 }

@@ -45,8 +45,12 @@ std::string BodyOf(const std::vector<Entry>& entries) {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  // Points the reader at a file holding bytes.
-  void Bind(const std::string& bytes) { reader.ExeFileName = folder.Write("saver", bytes); }
+  // Points the reader at a new file holding bytes (new, so that no platform
+  // refuses to write it while the reader still has the last one open).
+  void Bind(const std::string& bytes) {
+    reader.ExeFileName = folder.Write("saver" + std::to_string(++binds), bytes);
+  }
+  int binds = 0;
 
   std::string Extract(const std::string& name, const std::string& password = "pw") {
     TMemoryStream out;
@@ -282,6 +286,7 @@ TEST_F(ReaderTest, FailedExtractionLeavesTheReaderUsable) {
 // Every extraction reads the catalogue afresh, but from the file the reader
 // opened first: renamed over or removed, the file it started with is read.
 TEST_F(ReaderTest, KeepsReadingTheFileItOpenedFirst) {
+  if (!kNamesOfOpenFilesAreFree) GTEST_SKIP() << "the open file's name cannot be taken here";
   Bind(Bound(BodyOf({{"a", "old"}})));
   reader.LoadCatalogue();
   const std::string path = reader.ExeFileName;

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_display
 
 convert -size 200x150 gradient:'#203040'-'#a0b0c0' -quality 90 "$work/picture.jpg"
-"$bin/ssaver-pack" bind --output "$work/slides.scr" "$work/picture.jpg" >/dev/null
+pack_bind --output "$work/slides.scr" "$work/picture.jpg" >/dev/null
 
 # start_saver NAME: a fresh slideshow with the pointer resting at (400, 300).
 start_saver() {
@@ -37,12 +37,16 @@ xdotool mousemove 407 300
 expect_ends_with_0 move6
 
 # A slow drag: 5 pixels per event on both axes, far across the screen.
+# Windows merges the moves that wait in a queue into one, so under Wine the
+# moves are paced (SSAVER_E2E_MOVE_PAUSE seconds between them).
+pause=()
+if [[ -n ${SSAVER_E2E_MOVE_PAUSE:-} ]]; then pause=(sleep "$SSAVER_E2E_MOVE_PAUSE"); fi
 start_saver drag
 moves=()
-for i in $(seq 1 40); do moves+=(mousemove $((401 + 5 * i)) $((300 + 5 * i))); done
+for i in $(seq 1 40); do moves+=(mousemove $((401 + 5 * i)) $((300 + 5 * i)) "${pause[@]}"); done
 xdotool "${moves[@]}"
 moves=()
-for i in $(seq 1 20); do moves+=(mousemove $((601 - 5 * i)) 500); done
+for i in $(seq 1 20); do moves+=(mousemove $((601 - 5 * i)) 500 "${pause[@]}"); done
 xdotool "${moves[@]}"
 sleep 1.5
 alive "$app_pid" || fail "drag: moves of 5 pixels per event closed the window"

@@ -9,12 +9,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ssaver-e2e.XXXXXX")
 screen_w=1024
 screen_h=768
 started=()
+# What runs an executable (nothing: it runs itself) and what binding adds.
+launch=()
+pack_base=()
+# The Windows executables run under Wine instead.
+if [[ -n ${SSAVER_E2E_WINE_BIN_DIR:-} ]]; then source "$(dirname "${BASH_SOURCE[0]}")/../wine/wine.sh"; fi
 remove_at_exit=()  # files outside $work that a test put in place
 
 cleanup() {
   # SSAVER_E2E_KEEP=FOLDER keeps a copy of the test's files for a look afterwards.
   if [[ -n ${SSAVER_E2E_KEEP:-} ]]; then cp -r "$work" "$SSAVER_E2E_KEEP" 2>/dev/null || true; fi
   local pid
+  if declare -F cleanup_launcher >/dev/null; then cleanup_launcher; fi
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
@@ -56,6 +62,12 @@ start_display() {
     wait_until 20 has_window_manager || fail "openbox did not start: $(cat "$work/openbox.log")"
   fi
   xdotool mousemove 400 300
+  if declare -F prepare_launcher >/dev/null; then prepare_launcher; fi
+}
+
+# pack_bind ARGS...: ssaver-pack bind onto the executable under test.
+pack_bind() {
+  "$bin/ssaver-pack" bind "${pack_base[@]}" "$@"
 }
 
 has_window_manager() {
@@ -67,7 +79,7 @@ has_window_manager() {
 run_app() {
   local name=$1 exe=$2
   shift 2
-  "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  "${launch[@]}" "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   started+=("$app_pid")
 }

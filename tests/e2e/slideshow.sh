@@ -14,7 +14,7 @@ convert -size 201x301 gradient:'#10b010'-'#60ff60' -fill '#005000' -draw 'rectan
   -quality 90 "$work/green.jpg"
 convert -size 1100x900 gradient:'#1010c0'-'#6060ff' -fill '#000060' -draw 'circle 550,450 550,700' \
   -fill '#a0a0ff' -draw 'rectangle 20,20 200,100' -quality 90 "$work/blue.jpg"
-"$bin/ssaver-pack" bind --output "$work/slides.scr" "$work/red.jpg" "$work/green.jpg" \
+pack_bind --output "$work/slides.scr" "$work/red.jpg" "$work/green.jpg" \
   --compress "$work/blue.jpg" >/dev/null
 
 # What the screen should show of each: the decoded JPEG at natural size.

@@ -106,6 +106,9 @@ std::string ImageMagickLanczos(const std::string& jpeg, int width, int height) {
 }
 
 TEST(DecodeFitted, MatchesImageMagicksLanczosResizeAbove35dB) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the reference, ImageMagick, is Linux's: this runs in the Linux build";
+#endif
   const std::string jpeg = samples::EncodeJpeg(MakePhotoLike(1600, 1200));
   TJpegDecoder decoder(Bytes(jpeg));
   TPixelBuffer out, scratch;

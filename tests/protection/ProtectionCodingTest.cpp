@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "platform/Streams.h"
@@ -231,47 +230,62 @@ TEST_F(ProtectionFileCoding, NamesOfTheSameFileCodeInPlace) {
   fs::create_directory("sub");
   struct Case {
     const char* dest;
-    void (*prepare)();
+    bool (*prepare)();  // false: this system cannot make such a name
   };
   const Case cases[] = {
-      {"x", [] {}},
-      {"./x", [] {}},
-      {"sub/../x", [] {}},
-      {"", [] {}},
-      {" \t ", [] {}},
-      {"hard", [] { fs::create_hard_link("x", "hard"); }},
-      {"soft", [] { fs::create_symlink("x", "soft"); }},
+      {"x", [] { return true; }},
+      {"./x", [] { return true; }},
+      {"sub/../x", [] { return true; }},
+      {"", [] { return true; }},
+      {" \t ", [] { return true; }},
+      {"hard",
+       [] {
+         fs::create_hard_link("x", "hard");
+         return true;
+       }},
+      // Windows programs may lack the privilege for symbolic links.
+      {"soft",
+       [] {
+         std::error_code error;
+         fs::create_symlink("x", "soft", error);
+         return !error;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dest);
     Write("x", data);
-    c.prepare();
+    if (!c.prepare()) continue;
     coder->ProcessFile("x", c.dest, actEncode);
     EXPECT_EQ(Read("x"), XorText(data));
   }
 }
 
-TEST_F(ProtectionFileCoding, NamesDifferingInCaseAreDifferentFiles) {
+// Names differing in case are different files where the file system tells
+// case apart (Linux), and one file, coded in place, where it does not (Windows).
+TEST_F(ProtectionFileCoding, NamesDifferingInCaseAreTheFilesTheFileSystemSays) {
   const std::string data = Pattern(300);
   Write("a.bin", data);
+  const bool oneFile = fs::exists("A.bin");
   coder->ProcessFile("a.bin", "A.bin", actEncode);
-  EXPECT_EQ(Read("a.bin"), data);
-  EXPECT_EQ(Read("A.bin"), XorText(data));
+  if (oneFile) {
+    EXPECT_EQ(Read("a.bin"), XorText(data));
+  } else {
+    EXPECT_EQ(Read("a.bin"), data);
+    EXPECT_EQ(Read("A.bin"), XorText(data));
+  }
 }
 
 TEST_F(ProtectionFileCoding, CalcOpensReadOnlySharedAndWritesNothing) {
   const std::string data = Pattern(5000);
   Write("x", data);
-  // Another holder with an exclusive lock: an in-place pass cannot have the
+  // Another reader that denies writers: an in-place pass cannot have the
   // file, a calculation shares it.
-  const int fd = ::open("x", O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  std::optional<TFileStream> holder(std::in_place, "x", FileOpen::Read, FileShare::DenyWrite);
   coder->ProcessFile("x", "", actCalc);
   coder->ProcessFile("x", "x", actCalc);
   EXPECT_EQ(coder->blockSizes, (std::vector<std::int32_t>{4096, 904, 4096, 904}));
   EXPECT_THROW(coder->ProcessFile("x", "", actEncode), EFOpenError);
-  ::close(fd);
+  holder.reset();
   EXPECT_EQ(Read("x"), data);
 }
 

@@ -1,10 +1,8 @@
 #include "tests/support/Files.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace ssaver::testing {
@@ -22,12 +20,14 @@ void WriteWholeFile(const fs::path& path, std::string_view bytes) {
 }
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "ssaver-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw fs::filesystem_error("cannot make a scratch folder", pattern,
-                               std::error_code(errno, std::generic_category()));
+  // A name nobody has yet, taken by the creation itself (create_directory
+  // answers false for one that exists) on every platform.
+  std::random_device random;
+  for (;;) {
+    path_ = fs::temp_directory_path() /
+            ("ssaver-test-" + std::to_string(random()) + std::to_string(random()));
+    if (fs::create_directory(path_)) break;
   }
-  path_ = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -8,6 +8,12 @@
 
 namespace ssaver::testing {
 
+// Whether a file's name may be given to another file (renamed over) or
+// removed while the file is open for reading, as on POSIX. Windows refuses
+// both while a reader has the file open, which is how it keeps a running
+// show's file from being rebound.
+inline constexpr bool kNamesOfOpenFilesAreFree = SSAVER_TEST_OPEN_FILES_NAMES_FREE != 0;
+
 std::string ReadWholeFile(const std::filesystem::path& path);
 // Creates or replaces the file.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);

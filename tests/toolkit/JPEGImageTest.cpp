@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
-
-#include <unistd.h>
 
 #include <jerror.h>
 
@@ -111,11 +111,13 @@ TEST(JPEGImage, ReadsFromThePositionToTheEndOfAnyStream) {
   EXPECT_EQ(picture.Width(), 8);
   EXPECT_EQ(memory.Position(), memory.Size());
 
-  char path[] = "/tmp/ssaver-jpeg-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, jpeg.data(), jpeg.size()), static_cast<ssize_t>(jpeg.size()));
-  ::close(fd);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ssaver-jpeg-" + std::to_string(std::random_device()()) + ".jpg"))
+                               .string();
+  {
+    TFileStream out(path, FileOpen::Create, FileShare::Exclusive);
+    out.WriteBuffer(jpeg.data(), static_cast<std::int64_t>(jpeg.size()));
+  }
   {
     TFileStream file(path, FileOpen::Read, FileShare::DenyWrite);
     TJPEGImage fromFile;
@@ -123,7 +125,7 @@ TEST(JPEGImage, ReadsFromThePositionToTheEndOfAnyStream) {
     EXPECT_EQ(fromFile.Width(), 8);
     EXPECT_EQ(fromFile.Height(), 4);
   }
-  std::remove(path);
+  std::remove(path.c_str());
 }
 
 TEST(JPEGImage, UndecodableDataRaisesThePictureErrorWithLibjpegsCode) {

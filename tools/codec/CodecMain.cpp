@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StandardStreams.h"
 #include "tools/codec/CodecCommand.h"
 #include "tools/common/ToolSupport.h"
 
@@ -73,7 +74,7 @@ int Main(const std::vector<std::string>& words) {
 }  // namespace ssaver::tools
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
+  const std::vector<std::string> words = ssaver::CommandLineArguments(argc, argv);
   return ssaver::tools::RunTool(ssaver::tools::kToolName,
                                 [&] { return ssaver::tools::Main(words); });
 }

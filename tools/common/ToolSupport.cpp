@@ -1,7 +1,5 @@
 #include "tools/common/ToolSupport.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 
@@ -59,7 +57,7 @@ void RefuseOutputOverInput(const std::string& output, const std::vector<std::str
 ProgressBar::ProgressBar(std::string label, std::int64_t total)
     : label_(std::move(label)),
       total_(total),
-      active_(total >= (8 << 20) && ::isatty(STDERR_FILENO)) {}
+      active_(total >= (8 << 20) && StandardErrorIsTerminal()) {}
 
 ProgressBar::~ProgressBar() {
   if (active_ && lastPercent_ >= 0) std::fprintf(stderr, "\r\033[K");

@@ -1,21 +1,13 @@
 #include "tools/pack/BindProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/Format.h"
+#include "platform/StandardStreams.h"
 #include "tools/common/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
-
-std::size_t TerminalWidth() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
 
 std::string Duration(double seconds) {
   const auto total = static_cast<long long>(seconds + 0.5);
@@ -65,7 +57,7 @@ void BindProgress::Done(const std::string& name) {
   if (drawn_ && done_ < total_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
   lastDraw_ = now;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
-  const std::string line = Line(done_, total_, name, elapsed, TerminalWidth());
+  const std::string line = Line(done_, total_, name, elapsed, StandardErrorColumns());
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);
   drawn_ = true;

@@ -5,11 +5,12 @@
 
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/System.h"
 
 namespace ssaver::tools {
 
 std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,10 +1,10 @@
 #include "tools/pack/PictureChoice.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -42,14 +42,13 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
       picture.path = "standard input";
       picture.name = request.stdinName ? *request.stdinName : "stdin";
       picture.bytes = std::make_shared<const std::string>(ReadAllStdin());
-      clock_gettime(CLOCK_REALTIME, &key.mtime);
+      key.mtime = std::filesystem::file_time_type::clock::now();
     } else {
       // Folders hold only regular files here; a named pipe or device is refused.
       if (!input.inFolder) RefuseUnlessRegular(input.path);
-      struct stat info {};
-      if (::stat(input.path.c_str(), &info) != 0)
-        throw EFOpenError(input.path, LastSystemErrorText());
-      key.mtime = info.st_mtim;
+      std::error_code error;
+      key.mtime = std::filesystem::last_write_time(input.path, error);
+      if (error) throw EFOpenError(input.path, error.message());
     }
     facts = picture.bytes ? SurveyPicture(std::as_bytes(std::span(*picture.bytes)), wantDate)
                           : SurveyPictureFile(input.path, wantDate);

@@ -55,7 +55,7 @@ std::vector<std::size_t> SortOrder(const std::vector<OrderKey>& keys, ShowOrder 
       by([](const OrderKey& k) { return std::string_view(k.name); });
       break;
     case ShowOrder::Mtime:
-      by([](const OrderKey& k) { return std::tuple(k.mtime.tv_sec, k.mtime.tv_nsec); });
+      by([](const OrderKey& k) { return k.mtime; });
       break;
     case ShowOrder::ExifDate:
       by([](const OrderKey& k) {

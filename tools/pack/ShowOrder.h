@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ ShowOrder ParseShowOrder(const std::string& text);
 
 struct OrderKey {
   std::string name;
-  std::timespec mtime{};
+  std::filesystem::file_time_type mtime{};
   std::string takenAt;  // "YYYY:MM:DD HH:MM:SS" or empty
 };
 

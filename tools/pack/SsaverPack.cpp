@@ -1,6 +1,5 @@
 // ssaver-pack: binds pictures into a screen saver executable as an archive,
 // lists the archive's catalogue and extracts its entries.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "platform/OutputFile.h"
 #include "platform/PasswordFile.h"
 #include "platform/SecureWipe.h"
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "tools/common/NameEscaping.h"
@@ -215,7 +215,7 @@ void ChooseEncryptionPassword(const CommandLine& line, const std::string& comman
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
@@ -311,7 +311,7 @@ std::string Megabytes(std::int64_t bytes) {
 
 // One line of what was done, on a terminal or when asked for.
 void Summarise(const CommandLine& line, const BindTotals& totals, std::size_t skipped) {
-  if (!line.Has("--verbose") && !::isatty(STDERR_FILENO)) return;
+  if (!line.Has("--verbose") && !StandardErrorIsTerminal()) return;
   std::fprintf(stderr, "%s: %zu pictures, %zu scaled, %zu skipped, %s in -> %s out\n", kToolName,
                totals.pictures, totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
                Megabytes(totals.bytesOut).c_str());
@@ -331,7 +331,10 @@ int Bind(const std::vector<std::string>& words) {
   ChooseEncryptionPassword(line, "bind", passwordFromFile, settings);
 
   const std::string* baseOption = line.Value("--base");
-  const std::string base = baseOption ? *baseOption : FolderOf(RunningExecutablePath()) + "/ssaver";
+  // By default the screen saver beside this tool, as the build puts them.
+  const std::string base =
+      baseOption ? *baseOption
+                 : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
   std::vector<std::string> inputs = {base};
   for (const std::string& path : line.positional) {
     if (!IsStdinPath(path)) inputs.push_back(path);
@@ -365,7 +368,7 @@ int Bind(const std::vector<std::string>& words) {
     if (executableSize > 0) out.Stream().CopyFrom(exe, executableSize);
   }
   TArchiveWriter writer(out.Stream());
-  BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
+  BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
   const BindTotals totals = AddPictures(writer, chosen.pictures, settings, progress);
   writer.Finish();
   out.Commit(true);
@@ -390,7 +393,7 @@ int Add(const std::vector<std::string>& words) {
   SecretString passwordFromFile;
   ChooseEncryptionPassword(line, "add", passwordFromFile, settings);
 
-  BindProgress progress(chosen.pictures.size(), ::isatty(STDERR_FILENO));
+  BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
   const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
   progress.Finish();
   Summarise(line, totals, chosen.skipped);
@@ -497,7 +500,7 @@ int Extract(const std::vector<std::string>& words) {
 
 int Run(int argc, char** argv) {
   InitLocaleFromEnvironment();
-  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words = CommandLineArguments(argc, argv);
   for (const std::string& word : words) {
     if (word == "--") break;
     if (word == "--help" || word == "-h") {

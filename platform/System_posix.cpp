@@ -8,6 +8,8 @@
 
 namespace ssaver {
 
+const char* const kPathSeparators = "/";
+
 const std::string& RunningExecutablePath() {
   static const std::string path = [] {
     char resolved[PATH_MAX];

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Under Wine, the tools' Windows habits: standard input and output carry bytes
+# unchanged (no "\r\n" for "\n", no end at 0x1A), "\" separates folders, and
+# ssaver-pack.exe binds by default onto the ssaver.scr beside it.
+source "$(dirname "$0")/../e2e/lib.sh"
+start_display
+
+# Bytes that text mode would change: line ends, Ctrl-Z, a zero byte.
+printf 'a\nb\r\nc\032d\000e\n' >"$work/tricky.bin"
+"${launch[@]}" "$win_bin/ssaver-codec.exe" convert --from 1 --to 1 <"$work/tricky.bin" >"$work/copy.bin" ||
+  fail "convert failed"
+cmp -s "$work/tricky.bin" "$work/copy.bin" || fail "standard input and output changed the bytes: $(od -c "$work/copy.bin")"
+"${launch[@]}" "$win_bin/ssaver-codec.exe" hash <"$work/tricky.bin" >"$work/hash.win" || fail "hash failed"
+"$bin/ssaver-codec" hash <"$work/tricky.bin" >"$work/hash.linux"
+[[ $(tr -d '\r' <"$work/hash.win") == $(cat "$work/hash.linux") ]] ||
+  fail "the digest of standard input differs: $(cat "$work/hash.win") vs $(cat "$work/hash.linux")"
+
+# A folder of the tools as a user unpacks them; paths given the Windows way.
+mkdir -p "$work/tools" "$work/pictures"
+cp "$win_bin/ssaver-pack.exe" "$win_bin/ssaver.scr" "$work/tools/"
+convert -size 40x30 xc:'#2060a0' -quality 90 "$work/pictures/photo.jpg"
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+"${launch[@]}" "$work/tools/ssaver-pack.exe" bind --output "$(windows_path "$work/Slides.scr")" \
+  "$(windows_path "$work/pictures/photo.jpg")" >/dev/null 2>"$work/bind.err" ||
+  fail "bind failed: $(cat "$work/bind.err")"
+size=$(stat -c %s "$win_bin/ssaver.scr")
+cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the bound file does not start with ssaver.scr"
+[[ $("$bin/ssaver-pack" list "$work/Slides.scr") == photo.jpg ]] ||
+  fail "the entry is not named by its base name: $("$bin/ssaver-pack" list "$work/Slides.scr")"
+echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe"
