@@ -269,6 +269,12 @@ TDataBlockHeader TExtractFromEXE::ReadDataBlockHeader(const TFileEntry& entry) {
   return entry.ReadDataBlockHeader(body);
 }
 
+TDataBlockHeader TExtractFromEXE::CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output) {
+  TFileStream& file = ArchiveFile();
+  TBodyInFile body(file, LocateBody(file));
+  return entry.CopyStoredBytes(body, output);
+}
+
 std::int64_t TExtractFromEXE::ExecutableSize() {
   TFileStream& file = ArchiveFile();
   try {

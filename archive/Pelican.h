@@ -123,6 +123,9 @@ class TExtractFromEXE {
   // The data block header of entry (of FileList) where it lies, with the
   // checks of extraction: EReadError when the block is not inside the body.
   TDataBlockHeader ReadDataBlockHeader(const TFileEntry& entry);
+  // The stored bytes of entry (of FileList) alone into output (emptied
+  // first), read where they lie with the same checks; answers the header.
+  TDataBlockHeader CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output);
 
   // How many bytes of the file come before its archive body: all of them
   // when it carries no archive (no trailer magic). A trailer whose L does

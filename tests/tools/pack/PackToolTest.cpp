@@ -716,9 +716,9 @@ TEST_F(PackToolTest, MessagesEscapeNamesThatWouldDriveTheTerminal) {
             "ssaver-pack: unknown option --\\x1B]0;title\\x07");
 }
 
-// list and extract read the archive where it lies: a small entry behind a
-// large one costs the same memory as in a small archive. The large entry is
-// a hole in a sparse file, so the test costs next to no disk.
+// list, extract and remove read the archive where it lies: a small entry
+// behind a large one costs the same memory as in a small archive. The large
+// entry is a hole in a sparse file, so the test costs next to no disk.
 TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
   const auto write = [&](const std::string& name, std::int32_t holeSize) {
     const std::string head = DataBlock(holeSize, holeSize, "");
@@ -735,7 +735,9 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
   write("small.scr", 1);
   write("large.scr", 256 << 20);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"extract", "ARCHIVE", "small"}, {"list", "--long", "ARCHIVE"}}) {
+       {std::vector<std::string>{"extract", "ARCHIVE", "small"},
+        {"list", "--long", "ARCHIVE"},
+        {"remove", "ARCHIVE", "large"}}) {
     std::vector<long> peaks;
     for (const std::string archive : {"small.scr", "large.scr"}) {
       std::vector<std::string> words = args;
