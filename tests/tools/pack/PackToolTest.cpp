@@ -756,7 +756,8 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
 }
 
 // The archive password setting is asked only when pictures are encrypted: a
-// password file the setting refuses stops an encrypted bind, not a plain one.
+// password file the setting refuses stops an encrypted bind or extraction,
+// not a plain one.
 TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   Write("base", "image");
   Write("a.jpg", Jpeg("a"));
@@ -776,6 +777,18 @@ TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   EXPECT_EQ(encrypted.status, 1);
   EXPECT_NE(encrypted.err.find("readable by group or others"), std::string::npos) << encrypted.err;
   EXPECT_FALSE(fs::exists(PathOf("encrypted")));
+
+  const Outcome extracted = Pack({"extract", "plain", "a.jpg"});
+  EXPECT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, Jpeg("a"));
+  Write("key", "other\n");
+  ASSERT_EQ(Pack({"bind", "--output", "encrypted", "--base", "base", "--encrypt", "--password-file",
+                  "key", "a.jpg"})
+                .status,
+            0);
+  const Outcome refused = Pack({"extract", "encrypted", "a.jpg"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("readable by group or others"), std::string::npos) << refused.err;
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
