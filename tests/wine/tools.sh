@@ -27,4 +27,16 @@ size=$(stat -c %s "$win_bin/ssaver.scr")
 cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the bound file does not start with ssaver.scr"
 [[ $("$bin/ssaver-pack" list "$work/Slides.scr") == photo.jpg ]] ||
   fail "the entry is not named by its base name: $("$bin/ssaver-pack" list "$work/Slides.scr")"
-echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe"
+
+# add and remove replace the show they read: Windows replaces no file that is
+# still open without delete sharing.
+convert -size 20x20 xc:'#a02060' -quality 90 "$work/pictures/more.jpg"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" \
+  "$(windows_path "$work/pictures/more.jpg")" >/dev/null 2>"$work/add.err" ||
+  fail "add failed: $(cat "$work/add.err")"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" remove "$(windows_path "$work/Slides.scr")" photo.jpg \
+  >/dev/null 2>"$work/remove.err" || fail "remove failed: $(cat "$work/remove.err")"
+[[ $("$bin/ssaver-pack" list "$work/Slides.scr") == more.jpg ]] ||
+  fail "add then remove left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
+cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the edited show lost its executable"
+echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove"
