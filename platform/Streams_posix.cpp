@@ -9,6 +9,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#include "platform/SystemCallPieces.h"
 
 namespace ssaver {
 
@@ -55,34 +56,26 @@ TFileStream::~TFileStream() {
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   failure_.clear();
-  std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk =
-        static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::read(handle_, out + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
+  return TransferInPieces(count, [&](std::int64_t done, std::int64_t chunk) -> std::int64_t {
+    ssize_t n;
+    do n = ::read(handle_, out + done, static_cast<std::size_t>(chunk));
+    while (n < 0 && errno == EINTR);
     if (n < 0) failure_ = LastSystemErrorText();
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+    return n;
+  });
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   failure_.clear();
-  std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
-  while (done < count) {
-    const std::size_t chunk =
-        static_cast<std::size_t>(std::min<std::int64_t>(count - done, 1 << 30));
-    const ssize_t n = ::write(handle_, in + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
+  return TransferInPieces(count, [&](std::int64_t done, std::int64_t chunk) -> std::int64_t {
+    ssize_t n;
+    do n = ::write(handle_, in + done, static_cast<std::size_t>(chunk));
+    while (n < 0 && errno == EINTR);
     if (n < 0) failure_ = LastSystemErrorText();
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+    return n;
+  });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {

@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#include "platform/SystemCallPieces.h"
 #include "platform/WideText_win32.h"
 
 namespace ssaver {
@@ -70,36 +71,28 @@ TFileStream::~TFileStream() {
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   failure_.clear();
-  std::int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
-  while (done < count) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+  return TransferInPieces(count, [&](std::int64_t done, std::int64_t chunk) -> std::int64_t {
     DWORD n = 0;
-    if (!::ReadFile(Native(handle_), out + done, chunk, &n, nullptr)) {
+    if (!::ReadFile(Native(handle_), out + done, static_cast<DWORD>(chunk), &n, nullptr)) {
       if (!IsEndOfData(::GetLastError())) failure_ = LastSystemErrorText();
-      break;
+      return -1;
     }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+    return n;
+  });
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   failure_.clear();
-  std::int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
-  while (done < count) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+  return TransferInPieces(count, [&](std::int64_t done, std::int64_t chunk) -> std::int64_t {
     DWORD n = 0;
-    if (!::WriteFile(Native(handle_), in + done, chunk, &n, nullptr)) {
+    if (!::WriteFile(Native(handle_), in + done, static_cast<DWORD>(chunk), &n, nullptr)) {
       failure_ = LastSystemErrorText();
-      break;
+      return -1;
     }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+    return n;
+  });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
