@@ -66,20 +66,7 @@ class TBodyInFile final : public TStream {
   std::int64_t Write(const void*, std::int64_t) override { return 0; }
 
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
-    std::int64_t base = 0;
-    switch (origin) {
-      case SeekOrigin::Begin:
-        base = 0;
-        break;
-      case SeekOrigin::Current:
-        base = position_;
-        break;
-      case SeekOrigin::End:
-        base = length_;
-        break;
-    }
-    // Before the start is refused and the position kept, as a memory stream does.
-    if (base + offset >= 0) position_ = base + offset;
+    position_ = SeekWithin(position_, length_, offset, origin);
     return position_;
   }
 

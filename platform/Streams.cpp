@@ -124,23 +124,26 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   return count;
 }
 
-std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t SeekWithin(std::int64_t position, std::int64_t size, std::int64_t offset,
+                        SeekOrigin origin) {
   std::int64_t base = 0;
   switch (origin) {
     case SeekOrigin::Begin:
       base = 0;
       break;
     case SeekOrigin::Current:
-      base = position_;
+      base = position;
       break;
     case SeekOrigin::End:
-      base = size_;
+      base = size;
       break;
   }
-  // A position before the start is refused and the position kept, as the
-  // file system does for a file stream.
   const std::int64_t target = base + offset;
-  if (target >= 0) position_ = target;
+  return target >= 0 ? target : position;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  position_ = SeekWithin(position_, size_, offset, origin);
   return position_;
 }
 

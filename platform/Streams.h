@@ -16,6 +16,12 @@ namespace ssaver {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// The position after a seek in a stream whose bytes are all at hand: offset
+// from the start, the position or the size; a target before the start is
+// refused and the position kept, as the file system does for a file.
+std::int64_t SeekWithin(std::int64_t position, std::int64_t size, std::int64_t offset,
+                        SeekOrigin origin);
+
 class TStream {
  public:
   virtual ~TStream() = default;

@@ -86,19 +86,10 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  int whence = SEEK_SET;
-  switch (origin) {
-    case SeekOrigin::Begin:
-      whence = SEEK_SET;
-      break;
-    case SeekOrigin::Current:
-      whence = SEEK_CUR;
-      break;
-    case SeekOrigin::End:
-      whence = SEEK_END;
-      break;
-  }
-  const off_t result = ::lseek(handle_, static_cast<off_t>(offset), whence);
+  // In the order of SeekOrigin.
+  constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t result =
+      ::lseek(handle_, static_cast<off_t>(offset), kWhence[static_cast<int>(origin)]);
   if (result < 0) {
     // A position before the start is refused; the position stays.
     return ::lseek(handle_, 0, SEEK_CUR);

@@ -103,18 +103,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  DWORD method = FILE_BEGIN;
-  switch (origin) {
-    case SeekOrigin::Begin:
-      method = FILE_BEGIN;
-      break;
-    case SeekOrigin::Current:
-      method = FILE_CURRENT;
-      break;
-    case SeekOrigin::End:
-      method = FILE_END;
-      break;
-  }
+  // In the order of SeekOrigin.
+  constexpr DWORD kMethod[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
+  const DWORD method = kMethod[static_cast<int>(origin)];
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
   LARGE_INTEGER result;

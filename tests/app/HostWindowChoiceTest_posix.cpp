@@ -1,22 +1,12 @@
 // Which window a host hands the show: the hosts' command lines and their
 // variable, in the forms they write them.
-#include "app/HostWindowChoice.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
-#include <vector>
+#include "tests/app/HostWindowChoiceCases.h"
 
 namespace ssaver {
 namespace {
 
 TEST(HostWindowChoice, HostsCommandLinesAndVariable) {
-  const struct {
-    std::vector<std::string> arguments;
-    const char* variable;
-    std::optional<THostWindowId> window;
-  } cases[] = {
+  const HostWindowCase cases[] = {
       // Started by hand: no host.
       {{}, nullptr, std::nullopt},
       {{"/s"}, nullptr, std::nullopt},
@@ -32,18 +22,11 @@ TEST(HostWindowChoice, HostsCommandLinesAndVariable) {
       {{"--window-id=0x2a"}, "5", 0x2a},
       {{"--window-id", "1", "--window-id", "2"}, nullptr, 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments) + " " + (c.variable ? c.variable : "(unset)"));
-    EXPECT_EQ(ChooseHostWindow(c.arguments, c.variable), c.window);
-  }
+  ExpectChosen(cases);
 }
 
 TEST(HostWindowChoice, IdsThatAreNoWindowAreRefusedNamingTheirSource) {
-  const struct {
-    std::vector<std::string> arguments;
-    const char* variable;
-    const char* message;
-  } cases[] = {
+  const RefusedHostWindowCase cases[] = {
       {{}, "window", "XSCREENSAVER_WINDOW is not a window id: \"window\""},
       {{}, "0x60000g", "XSCREENSAVER_WINDOW is not a window id: \"0x60000g\""},
       {{}, "0", "XSCREENSAVER_WINDOW is not a window id: \"0\""},
@@ -56,15 +39,7 @@ TEST(HostWindowChoice, IdsThatAreNoWindowAreRefusedNamingTheirSource) {
       {{"--window-id"}, nullptr, "--window-id needs a window id"},
       {{"-window-id"}, nullptr, "-window-id needs a window id"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    try {
-      ChooseHostWindow(c.arguments, c.variable);
-      ADD_FAILURE() << "not refused";
-    } catch (const EHostWindowError& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
-  }
+  ExpectRefused(cases);
 }
 
 }  // namespace
