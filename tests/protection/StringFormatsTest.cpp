@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -386,7 +387,9 @@ TEST(StringFormatPieces, SameResultAsTheWholeTextForEveryPieceSize) {
       for (const std::int32_t to : {0, 1, 16, 1016, 4196, 21845, 22616}) {
         const std::string whole =
             Outcome([&] { return ConvertToFormat(ConvertFromFormat(text, from), to); });
-        for (std::size_t size = 1; size <= text.size(); ++size) {
+        // Pieces of 1 split the text at every boundary; the others meet
+        // carried groups and lines at every offset within them.
+        for (std::size_t size = 1; size <= std::min<std::size_t>(text.size(), 64); ++size) {
           ASSERT_EQ(Outcome([&] { return InPieces(from, to, text, size); }), whole)
               << "from " << from << " to " << to << ", pieces of " << size << ": " << text;
         }

@@ -208,7 +208,8 @@ TEST_F(CodecTool, ConvertRefusesInvalidTextBeforeWritingFromFilesAndPipes) {
 
 TEST_F(CodecTool, ConvertOfAPipeMatchesThatOfAFile) {
   std::mt19937 random(7);
-  std::string data(3 << 20, '\0');
+  // Several pieces of the input and of the text.
+  std::string data(600 << 10, '\0');
   for (char& c : data) c = static_cast<char>(random());
   const std::string in = File("in", data);
   for (const char* to : {"16", "4196", "21845"}) {

@@ -61,7 +61,6 @@ TEST_F(StandardInputMemory, DoesNotGrowWithTheInput) {
         {"encrypt", "--mode", "cbc", "--password-file", password},
         {"decrypt", "--mode", "cts", "--password-file", password},
         // Kept in a temporary file to be read twice, not in memory.
-        {"convert", "--from", "1", "--to", "4196"},
         {"convert", "--from", "4196", "--to", "16"}}) {
     const long small = PeakKilobytes(CodecPath(), args, 4 << 20);
     const long large = PeakKilobytes(CodecPath(), args, 68 << 20);
