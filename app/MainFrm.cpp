@@ -67,7 +67,8 @@ void TMainForm::TimerTimer(TObject&) {
   const std::string name = Extractor->FileList()[PictureIndex].Name;
   {
     TMemoryStream stream;
-    Extractor->ExtractFile(name, stream, ArchivePassword());
+    // The password setting is asked only for an encrypted entry.
+    Extractor->ExtractFile(name, stream, ArchivePassword);
     // Only what the window shows is decoded. A host's window (a preview, one
     // monitor of several) gets each picture fitted; our own window shows it
     // at its natural size.

@@ -121,8 +121,13 @@ TDataBlockHeader TFileEntry::CopyStoredBytes(TStream& archive, TMemoryStream& ou
 
 void TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
                                    const std::string& password) const {
+  DecodeStoredBytes(header, output, [&]() -> const std::string& { return password; });
+}
+
+void TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
+                                   const std::function<const std::string&()>& password) const {
   // Decryption always comes before inflation: the binder compresses first.
-  if (IsEncrypted()) DecryptEntry(password, output);
+  if (IsEncrypted()) DecryptEntry(password(), output);
   if (Compression != 0) InflateEntry(header.UncompressedSize, output);
   output.SetPosition(0);
 }
@@ -250,6 +255,11 @@ void TExtractFromEXE::LoadCatalogue() {
 
 void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output,
                                   const std::string& password) {
+  ExtractFile(name, output, [&]() -> const std::string& { return password; });
+}
+
+void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output,
+                                  const std::function<const std::string&()>& password) {
   TFileList catalogue;
   std::int32_t index = 0;
   TDataBlockHeader header;
@@ -267,6 +277,12 @@ TDataBlockHeader TExtractFromEXE::ReadDataBlockHeader(const TFileEntry& entry) {
   TFileStream& file = ArchiveFile();
   TBodyInFile body(file, LocateBody(file));
   return entry.ReadDataBlockHeader(body);
+}
+
+TDataBlockHeader TExtractFromEXE::CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output) {
+  TFileStream& file = ArchiveFile();
+  TBodyInFile body(file, LocateBody(file));
+  return entry.CopyStoredBytes(body, output);
 }
 
 std::int64_t TExtractFromEXE::ExecutableSize() {

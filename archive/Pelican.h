@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ class TFileEntry {
   // marked, and leaves output at position 0.
   void DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
                          const std::string& password) const;
+  // The same, asking password only when the entry is encrypted.
+  void DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
+                         const std::function<const std::string&()>& password) const;
 };
 
 // The catalogue: entries in catalogue order, indexed from 0, owned.
@@ -119,10 +123,17 @@ class TExtractFromEXE {
   // catalogue and the entry's data block are read; decryption and inflation
   // work on the entry's bytes in memory.
   void ExtractFile(const std::string& name, TMemoryStream& output, const std::string& password);
+  // The same, asking password only when the entry is encrypted, so that a
+  // password setting that fails stops no plain entry.
+  void ExtractFile(const std::string& name, TMemoryStream& output,
+                   const std::function<const std::string&()>& password);
 
   // The data block header of entry (of FileList) where it lies, with the
   // checks of extraction: EReadError when the block is not inside the body.
   TDataBlockHeader ReadDataBlockHeader(const TFileEntry& entry);
+  // The stored bytes of entry (of FileList) alone into output (emptied
+  // first), read where they lie with the same checks; answers the header.
+  TDataBlockHeader CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output);
 
   // How many bytes of the file come before its archive body: all of them
   // when it carries no archive (no trailer magic). A trailer whose L does

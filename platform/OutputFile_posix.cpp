@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,29 @@
 #include "platform/RemoveOnSignal.h"
 
 namespace ssaver {
+
+namespace {
+
+// Holds SIGINT and SIGTERM back while it lives: one that came between the
+// temporary file's creation and the arming of its removal would leave it.
+class TInterruptionsHeld {
+ public:
+  TInterruptionsHeld() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    ::sigaddset(&held, SIGINT);
+    ::sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~TInterruptionsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  TInterruptionsHeld(const TInterruptionsHeld&) = delete;
+  TInterruptionsHeld& operator=(const TInterruptionsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+}  // namespace
 
 TOutputFile::TOutputFile(std::string path) : path_(std::move(path)), target_(path_) {
   struct stat info {};
@@ -49,6 +73,7 @@ TOutputFile::TOutputFile(std::string path) : path_(std::move(path)), target_(pat
   buffer.push_back('\0');
   // mkstemp creates the file exclusively with a name nobody can predict, so
   // no link planted beside the target can redirect what we write.
+  const TInterruptionsHeld held;
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError(path_, LastSystemErrorText());
   temporaryPath_ = buffer.data();

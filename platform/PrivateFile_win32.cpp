@@ -67,10 +67,12 @@ bool OwnedByUs(HANDLE file) {
 }  // namespace
 
 TPrivateFile ReadPrivateFile(const std::string& path, std::size_t limit) {
-  // The checks are made on what was opened, not on the name.
+  // The checks are made on what was opened, not on the name. Backup
+  // semantics let a folder open too, so that it is refused for what it is
+  // rather than with "Access denied".
   const THandle file(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | READ_CONTROL,
-                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TPrivateFile{};

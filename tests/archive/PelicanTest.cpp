@@ -161,6 +161,29 @@ TEST_F(ReaderTest, EncryptedEntriesAreDecryptedThenInflated) {
   EXPECT_EQ(Extract("short", ""), "PLO");
 }
 
+// A password asked for lazily is asked only by an encrypted entry, so that a
+// password setting that fails stops no plain entry.
+TEST_F(ReaderTest, APasswordSourceIsAskedOnlyForAnEncryptedEntry) {
+  const std::string plain = "plain";
+  const std::vector<std::byte> stored = EncryptEntry("pw", std::as_bytes(std::span(plain)));
+  Bind(Bound(BodyOf(
+      {{"plain", plain},
+       {"enc", std::string(reinterpret_cast<const char*>(stored.data()), stored.size()), 0x80}})));
+  int asked = 0;
+  const std::string password = "pw";
+  const auto source = [&]() -> const std::string& {
+    ++asked;
+    return password;
+  };
+  TMemoryStream out;
+  reader.ExtractFile("plain", out, source);
+  EXPECT_EQ(Text(out), "plain");
+  EXPECT_EQ(asked, 0);
+  reader.ExtractFile("enc", out, source);
+  EXPECT_EQ(Text(out), "plain");
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(ReaderTest, AnyNonZeroCompressionValueMeansZlib) {
   Bind(Bound(
       BodyOf({{"garbage", "not zlib at all", 0x42, 10}, {"garbage-u0", "not zlib", 0x01, 0}})));

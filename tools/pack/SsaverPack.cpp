@@ -468,19 +468,21 @@ int Extract(const std::vector<std::string>& words) {
     if (const std::string* file = line.Value("--password-file")) inputs.push_back(*file);
     RefuseOutputOverInput(*output, inputs);
   }
+  const std::string* passwordFile = line.Value("--password-file");
   SecretString passwordFromFile;
-  if (const std::string* file = line.Value("--password-file")) {
-    passwordFromFile = ReadPasswordFile(*file);
-  }
-  const std::string& password =
-      line.Has("--password-file") ? passwordFromFile.str() : ArchivePassword();
+  if (passwordFile != nullptr) passwordFromFile = ReadPasswordFile(*passwordFile);
 
   TExtractFromEXE reader;
   reader.ExeFileName = archive;
   reader.LoadCatalogue();
   std::int32_t index = 0;
-  if (password.empty() && reader.FileList().FindEntry(name, index) &&
-      reader.FileList()[index].IsEncrypted()) {
+  const bool encrypted =
+      reader.FileList().FindEntry(name, index) && reader.FileList()[index].IsEncrypted();
+  // The password setting is asked only for an encrypted entry, so that a
+  // broken setting stops no plain extraction.
+  const std::string& password =
+      passwordFile != nullptr || !encrypted ? passwordFromFile.str() : ArchivePassword();
+  if (password.empty() && encrypted) {
     // The reader would hand out the stored bytes as if they were the entry.
     throw Exception(
         FormatText("%s is encrypted and cannot be extracted with an empty password", name.c_str()));

@@ -716,9 +716,9 @@ TEST_F(PackToolTest, MessagesEscapeNamesThatWouldDriveTheTerminal) {
             "ssaver-pack: unknown option --\\x1B]0;title\\x07");
 }
 
-// list and extract read the archive where it lies: a small entry behind a
-// large one costs the same memory as in a small archive. The large entry is
-// a hole in a sparse file, so the test costs next to no disk.
+// list, extract and remove read the archive where it lies: a small entry
+// behind a large one costs the same memory as in a small archive. The large
+// entry is a hole in a sparse file, so the test costs next to no disk.
 TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
   const auto write = [&](const std::string& name, std::int32_t holeSize) {
     const std::string head = DataBlock(holeSize, holeSize, "");
@@ -735,7 +735,9 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
   write("small.scr", 1);
   write("large.scr", 256 << 20);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"extract", "ARCHIVE", "small"}, {"list", "--long", "ARCHIVE"}}) {
+       {std::vector<std::string>{"extract", "ARCHIVE", "small"},
+        {"list", "--long", "ARCHIVE"},
+        {"remove", "ARCHIVE", "large"}}) {
     std::vector<long> peaks;
     for (const std::string archive : {"small.scr", "large.scr"}) {
       std::vector<std::string> words = args;
@@ -754,7 +756,8 @@ TEST_F(PackToolTest, ListAndExtractReadTheArchiveInPlace) {
 }
 
 // The archive password setting is asked only when pictures are encrypted: a
-// password file the setting refuses stops an encrypted bind, not a plain one.
+// password file the setting refuses stops an encrypted bind or extraction,
+// not a plain one.
 TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   Write("base", "image");
   Write("a.jpg", Jpeg("a"));
@@ -774,6 +777,18 @@ TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   EXPECT_EQ(encrypted.status, 1);
   EXPECT_NE(encrypted.err.find("readable by group or others"), std::string::npos) << encrypted.err;
   EXPECT_FALSE(fs::exists(PathOf("encrypted")));
+
+  const Outcome extracted = Pack({"extract", "plain", "a.jpg"});
+  EXPECT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, Jpeg("a"));
+  Write("key", "other\n");
+  ASSERT_EQ(Pack({"bind", "--output", "encrypted", "--base", "base", "--encrypt", "--password-file",
+                  "key", "a.jpg"})
+                .status,
+            0);
+  const Outcome refused = Pack({"extract", "encrypted", "a.jpg"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("readable by group or others"), std::string::npos) << refused.err;
   ::unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -1,0 +1,54 @@
+// The private-file rule's parts every platform shares: what is missing, what
+// is read, and what is refused with which reason. The POSIX mode and owner
+// checks are tried with the archive password setting.
+#include "platform/PrivateFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/Files.h"
+
+namespace ssaver {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WritePrivate(const testing::ScratchFolder& folder, const char* name,
+                         const std::string& bytes) {
+  const std::string path = folder.Write(name, bytes);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  return path;
+}
+
+TEST(PrivateFile, MissingReadAndRefused) {
+  const testing::ScratchFolder folder;
+  fs::create_directory(folder.Path() / "folder");
+  const std::string exact = WritePrivate(folder, "ten", "0123456789");
+  const std::string empty = WritePrivate(folder, "empty", "");
+  const std::string larger = WritePrivate(folder, "eleven", "0123456789A");
+  const struct {
+    std::string path;
+    TPrivateFile::Status status;
+    const char* content;
+    const char* reason;
+  } cases[] = {
+      {folder.File("none"), TPrivateFile::Status::Missing, "", ""},
+      {folder.File("none/password"), TPrivateFile::Status::Missing, "", ""},
+      {exact, TPrivateFile::Status::Read, "0123456789", ""},
+      {empty, TPrivateFile::Status::Read, "", ""},
+      {larger, TPrivateFile::Status::Refused, "", "it is larger than 10 bytes"},
+      {folder.File("folder"), TPrivateFile::Status::Refused, "", "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TPrivateFile file = ReadPrivateFile(c.path, 10);
+    EXPECT_EQ(file.status, c.status);
+    EXPECT_EQ(file.content.str(), c.content);
+    EXPECT_EQ(file.reason, c.reason);
+  }
+}
+
+}  // namespace
+}  // namespace ssaver
