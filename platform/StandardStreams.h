@@ -19,6 +19,11 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 TStream& StandardInput();
 TStream& StandardOutput();
 
+// True when standard input is a regular file (redirected from a file on
+// disk), which may be read more than once; false for a pipe, a terminal or a
+// device.
+bool StandardInputIsRegularFile();
+
 // True when standard error is shown on a terminal (a console on Windows).
 bool StandardErrorIsTerminal();
 // The width in columns of the terminal standard error is shown on; 80 when

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/StandardStreams.h"
@@ -29,6 +30,11 @@ TStream& StandardInput() {
 TStream& StandardOutput() {
   static TFileStream* const stream = Adopt(STDOUT_FILENO, "standard output");
   return *stream;
+}
+
+bool StandardInputIsRegularFile() {
+  struct stat info {};
+  return ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool StandardErrorIsTerminal() {

@@ -51,6 +51,10 @@ TStream& StandardOutput() {
   return *stream;
 }
 
+bool StandardInputIsRegularFile() {
+  return ::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }

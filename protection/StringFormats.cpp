@@ -1,7 +1,9 @@
 #include "protection/StringFormats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/Format.h"
@@ -78,226 +80,421 @@ bool AcceptAll(TStringFormatClass, const char*, std::int64_t, bool) {
   return true;
 }
 
-// ---- Hexadecimal -----------------------------------------------------------
+// ---- Piece-wise coders -----------------------------------------------------
+// Each format's rules live in these; the whole-text operations of the kinds
+// run them over the whole text, TStringConversion over pieces.
+
+// Whether a text may be decoded at all (AcceptsInput for a text).
+class TextAcceptance {
+ public:
+  virtual ~TextAcceptance() = default;
+  virtual bool Accepts(std::string_view piece) = 0;
+  virtual bool AcceptsEnd() { return true; }
+};
+
+// Text to bytes over two passes of the same text: Check and EndCheck learn
+// what the decoding needs of the whole text and raise what it would raise;
+// Decode and EndDecode then append the bytes and raise nothing.
+class TextDecoder {
+ public:
+  virtual ~TextDecoder() = default;
+  virtual void Check(std::string_view) {}
+  virtual void EndCheck() {}
+  virtual void Decode(std::string_view piece, std::string& out) = 0;
+  virtual void EndDecode(std::string&) {}
+};
+
+// Bytes to text in one pass.
+class BytesEncoder {
+ public:
+  virtual ~BytesEncoder() = default;
+  virtual void Encode(std::string_view piece, std::string& out) = 0;
+  virtual void EndEncode(std::string&) {}
+};
+
+class AcceptEverything final : public TextAcceptance {
+ public:
+  bool Accepts(std::string_view) override { return true; }
+};
+
+class CopyDecoder final : public TextDecoder {
+ public:
+  void Decode(std::string_view piece, std::string& out) override { out.append(piece); }
+};
+
+class CopyEncoder final : public BytesEncoder {
+ public:
+  void Encode(std::string_view piece, std::string& out) override { out.append(piece); }
+};
+
+// Every character must occur somewhere in the kind's whole table.
+class TableAcceptance final : public TextAcceptance {
+ public:
+  explicit TableAcceptance(TStringFormatClass kind)
+      : positions_(kind->Alphabet(), kind->Alphabet().size()) {}
+  bool Accepts(std::string_view piece) override {
+    for (const char c : piece) {
+      if (positions_[c] < 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  PositionTable positions_;
+};
+
+class HexEncoder final : public BytesEncoder {
+ public:
+  explicit HexEncoder(TStringFormatClass kind) : table_(kind->Alphabet()) {}
+  void Encode(std::string_view piece, std::string& out) override {
+    for (const char c : piece) {
+      const auto byte = static_cast<unsigned char>(c);
+      out += table_[byte >> 4];
+      out += table_[byte & 0x0F];
+    }
+  }
+
+ private:
+  std::string_view table_;
+};
+
+// The 16 digits, X and the dollar sign, in either letter case; every other
+// character is skipped. Only the first X or $ counts: it drops every digit
+// before it (the 0 of "0x"); a last lone digit is dropped.
+class HexDecoder final : public TextDecoder {
+ public:
+  explicit HexDecoder(TStringFormatClass kind) {
+    const std::string_view table = kind->Alphabet();
+    value_.fill(-1);
+    for (int i = 17; i >= 0; --i) {
+      const auto c = static_cast<unsigned char>(table[static_cast<std::size_t>(i)]);
+      value_[c] = i;
+      if (c >= 'a' && c <= 'z') value_[c - 'a' + 'A'] = i;
+      if (c >= 'A' && c <= 'Z') value_[c - 'A' + 'a'] = i;
+    }
+  }
+  void Check(std::string_view piece) override {
+    for (std::size_t i = 0; i < piece.size() && !prefixAhead_; ++i) {
+      prefixAhead_ = value_[static_cast<unsigned char>(piece[i])] >= 16;
+    }
+  }
+  void Decode(std::string_view piece, std::string& out) override {
+    for (const char c : piece) {
+      const int v = value_[static_cast<unsigned char>(c)];
+      if (v < 0) continue;
+      if (v >= 16) {
+        prefixAhead_ = false;
+        continue;
+      }
+      if (prefixAhead_) continue;
+      if (!half_) {
+        high_ = v << 4;
+      } else {
+        out += static_cast<char>(high_ + v);
+      }
+      half_ = !half_;
+    }
+  }
+
+ private:
+  std::array<int, 256> value_;
+  bool prefixAhead_ = false;  // a prefix comes later in the text
+  bool half_ = false;
+  int high_ = 0;
+};
+
+class Base64Encoder final : public BytesEncoder {
+ public:
+  explicit Base64Encoder(TStringFormatClass kind) : table_(kind->Alphabet()) {}
+  void Encode(std::string_view piece, std::string& out) override {
+    std::size_t i = 0;
+    while (carried_ > 0 && carried_ < 3 && i < piece.size()) carry_[carried_++] = piece[i++];
+    if (carried_ == 3) {
+      Group(carry_, 3, out);
+      carried_ = 0;
+    }
+    for (; i + 3 <= piece.size(); i += 3) Group(piece.data() + i, 3, out);
+    while (i < piece.size()) carry_[carried_++] = piece[i++];
+  }
+  void EndEncode(std::string& out) override {
+    if (carried_ > 0) Group(carry_, carried_, out);
+    carried_ = 0;
+  }
+
+ private:
+  // count bytes (1 to 3) as four characters, padded.
+  void Group(const char* data, std::size_t count, std::string& out) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    std::uint32_t v = static_cast<std::uint32_t>(bytes[0]) << 16;
+    if (count > 1) v |= static_cast<std::uint32_t>(bytes[1]) << 8;
+    if (count > 2) v |= bytes[2];
+    out += table_[(v >> 18) & 63];
+    out += table_[(v >> 12) & 63];
+    out += count > 1 ? table_[(v >> 6) & 63] : table_[64];
+    out += count > 2 ? table_[v & 63] : table_[64];
+  }
+
+  std::string_view table_;
+  char carry_[3] = {};
+  std::size_t carried_ = 0;
+};
+
+// The digits and the pad character count; everything else is dropped. The
+// digits are padded to whole groups of four. A pad anywhere counts like a
+// trailing one: each takes one byte off the total of three per group, and
+// the output ends at the first group where what is left of that total runs
+// out, so many pads end it early (and may take back bytes already decoded).
+class Base64Decoder final : public TextDecoder {
+ public:
+  explicit Base64Decoder(TStringFormatClass kind) : positions_(kind->Alphabet(), 65) {}
+  void Check(std::string_view piece) override {
+    for (const char c : piece) {
+      if (positions_[c] >= 0) ++digits_;
+    }
+  }
+  void EndCheck() override { remaining_ = static_cast<std::int64_t>((digits_ + 3) / 4 * 3); }
+  void Decode(std::string_view piece, std::string& out) override {
+    for (std::size_t i = 0; i < piece.size() && !done_; ++i) {
+      const int p = positions_[piece[i]];
+      if (p >= 0) Add(p, out);
+    }
+  }
+  void EndDecode(std::string& out) override {
+    while (!done_ && inGroup_ != 0) Add(64, out);
+  }
+
+ private:
+  void Add(int p, std::string& out) {
+    if (p == 64) {
+      --remaining_;
+      value_ <<= 6;
+    } else {
+      value_ = (value_ << 6) | static_cast<std::uint32_t>(p);
+    }
+    if (++inGroup_ < 4) return;
+    const char group[3] = {static_cast<char>(value_ >> 16), static_cast<char>(value_ >> 8),
+                           static_cast<char>(value_)};
+    inGroup_ = 0;
+    value_ = 0;
+    if (remaining_ > 3) {
+      // Held back: a later group may still take it back.
+      out.append(held_, held_count_);
+      std::memcpy(held_, group, 3);
+      held_count_ = 3;
+      remaining_ -= 3;
+      return;
+    }
+    // The last group: remaining (-3 to 3) more bytes after the held ones.
+    const std::int64_t keep = static_cast<std::int64_t>(held_count_) + remaining_;
+    for (std::int64_t k = 0; k < keep; ++k) {
+      const auto h = static_cast<std::int64_t>(held_count_);
+      out += k < h ? held_[k] : group[k - h];
+    }
+    done_ = true;
+  }
+
+  PositionTable positions_;
+  std::uint64_t digits_ = 0;
+  std::int64_t remaining_ = 0;
+  std::uint32_t value_ = 0;
+  int inGroup_ = 0;
+  char held_[3] = {};
+  std::size_t held_count_ = 0;
+  bool done_ = false;
+};
+
+constexpr std::size_t kMaxLineBytes = 45;
+
+// Lines of at most 45 bytes, each its length character and the bytes in
+// groups of three as four characters (the last group filled with zeros).
+class UUEncoder final : public BytesEncoder {
+ public:
+  explicit UUEncoder(TStringFormatClass kind) : table_(kind->Alphabet()) {}
+  void Encode(std::string_view piece, std::string& out) override {
+    while (!piece.empty()) {
+      if (line_.empty() && piece.size() >= kMaxLineBytes) {
+        Line(piece.substr(0, kMaxLineBytes), out);
+        piece.remove_prefix(kMaxLineBytes);
+        continue;
+      }
+      const std::size_t take = std::min(kMaxLineBytes - line_.size(), piece.size());
+      line_.append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (line_.size() == kMaxLineBytes) {
+        Line(line_, out);
+        line_.clear();
+      }
+    }
+  }
+  void EndEncode(std::string& out) override {
+    if (!line_.empty()) Line(line_, out);
+    line_.clear();
+  }
+
+ private:
+  void Line(std::string_view line, std::string& out) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t length = line.size();
+    out += table_[length];
+    for (std::size_t i = 0; i < length; i += 3) {
+      std::uint32_t v = 0;
+      for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (i + k < length ? bytes[i + k] : 0u);
+      out += table_[(v >> 18) & 63];
+      out += table_[(v >> 12) & 63];
+      out += table_[(v >> 6) & 63];
+      out += table_[v & 63];
+    }
+  }
+
+  std::string_view table_;
+  std::string line_;
+};
+
+// A line starts with its length character, right where the previous line
+// ended (no separator there); the line then yields exactly its length in
+// bytes from groups of four digits, separators between them skipped. A group
+// cut short by the end of the text is decoded from the characters it found,
+// zeros follow to the line's length, so the output never outgrows 45 bytes
+// per length character.
+class UUDecoder final : public TextDecoder {
+ public:
+  explicit UUDecoder(TStringFormatClass kind) : kind_(kind), positions_(kind->Alphabet(), 64) {}
+  void Check(std::string_view piece) override { Run(piece, nullptr); }
+  void EndCheck() override {
+    Finish(nullptr);
+    left_ = 0;
+  }
+  void Decode(std::string_view piece, std::string& out) override { Run(piece, &out); }
+  void EndDecode(std::string& out) override { Finish(&out); }
+
+ private:
+  void Run(std::string_view piece, std::string* out) {
+    for (const char c : piece) {
+      const int p = positions_[c];
+      if (left_ == 0) {
+        if (p < 0 || p > static_cast<int>(kMaxLineBytes)) throw EStringFormat(InvalidInput(kind_));
+        left_ = p;
+        continue;
+      }
+      if (p < 0) continue;
+      value_ = (value_ << 6) | static_cast<std::uint32_t>(p);
+      if (++found_ == 4) Group(out);
+    }
+  }
+  void Group(std::string* out) {
+    const int count = left_ < 3 ? left_ : 3;
+    if (out != nullptr) {
+      const char bytes[3] = {static_cast<char>(value_ >> 16), static_cast<char>(value_ >> 8),
+                             static_cast<char>(value_)};
+      out->append(bytes, static_cast<std::size_t>(count));
+    }
+    left_ -= count;
+    found_ = 0;
+    value_ = 0;
+  }
+  void Finish(std::string* out) {
+    if (left_ == 0) return;
+    Group(out);
+    if (out != nullptr) out->append(static_cast<std::size_t>(left_), '\0');
+    left_ = 0;
+  }
+
+  TStringFormatClass kind_;
+  PositionTable positions_;
+  int left_ = 0;  // bytes the current line still owes; 0: a length character is next
+  int found_ = 0;
+  std::uint32_t value_ = 0;
+};
+
+// The input test of UU and XX text: every character in the kind's whole
+// table, each line's length character at most 45, and each line then counts
+// (4 * length + 2) / 3 digits, separators not counted.
+class UULineAcceptance final : public TextAcceptance {
+ public:
+  explicit UULineAcceptance(TStringFormatClass kind)
+      : positions_(kind->Alphabet(), kind->Alphabet().size()) {}
+  bool Accepts(std::string_view piece) override {
+    for (const char c : piece) {
+      const int p = positions_[c];
+      if (p < 0) return false;
+      if (expected_ == 0) {
+        if (p > static_cast<int>(kMaxLineBytes)) return false;
+        expected_ = (4 * p + 2) / 3;
+      } else if (p < 64) {
+        --expected_;
+      }
+    }
+    return true;
+  }
+  bool AcceptsEnd() override { return expected_ == 0; }
+
+ private:
+  PositionTable positions_;
+  std::int64_t expected_ = 0;
+};
+
+// ---- Whole-text operations of the kinds -------------------------------------
+
+std::string Encoded(BytesEncoder&& encoder, std::string_view bytes, std::size_t reserve) {
+  std::string text;
+  text.reserve(reserve);
+  encoder.Encode(bytes, text);
+  encoder.EndEncode(text);
+  return text;
+}
+
+std::string Decoded(TextDecoder&& decoder, std::string_view text, std::size_t reserve) {
+  decoder.Check(text);
+  decoder.EndCheck();
+  std::string bytes;
+  bytes.reserve(reserve);
+  decoder.Decode(text, bytes);
+  decoder.EndDecode(bytes);
+  return bytes;
+}
+
+bool Accepted(TextAcceptance&& acceptance, const char* data, std::int64_t size, bool asText) {
+  if (!asText || data == nullptr || size <= 0) return true;
+  return acceptance.Accepts(std::string_view(data, static_cast<std::size_t>(size))) &&
+         acceptance.AcceptsEnd();
+}
 
 std::string HexBytesToText(TStringFormatClass kind, const char* data, std::int64_t size) {
   const std::size_t n = TextLength(data, size);
-  const std::string_view table = kind->Alphabet();
-  std::string text(n * 2, '\0');
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto byte = static_cast<unsigned char>(data[i]);
-    text[2 * i] = table[byte >> 4];
-    text[2 * i + 1] = table[byte & 0x0F];
-  }
-  return text;
+  return Encoded(HexEncoder(kind), std::string_view(data, n), 2 * n);
 }
 
 std::string HexTextToBytes(TStringFormatClass kind, const char* text, std::int64_t size) {
   const std::size_t n = TextLength(text, size);
-  const std::string_view table = kind->Alphabet();
-  // The 16 digits, X and the dollar sign, in either letter case.
-  std::array<int, 256> value;
-  value.fill(-1);
-  for (int i = 17; i >= 0; --i) {
-    const auto c = static_cast<unsigned char>(table[static_cast<std::size_t>(i)]);
-    value[c] = i;
-    if (c >= 'a' && c <= 'z') value[c - 'a' + 'A'] = i;
-    if (c >= 'A' && c <= 'Z') value[c - 'A' + 'a'] = i;
-  }
-  std::string bytes(n / 2, '\0');
-  std::size_t digits = 0;
-  std::size_t out = 0;
-  bool prefixSeen = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int v = value[static_cast<unsigned char>(text[i])];
-    if (v < 0) continue;
-    if (v >= 16) {
-      // Only the first prefix restarts the output (the 0 of "0x" is dropped).
-      if (!prefixSeen) {
-        prefixSeen = true;
-        digits = 0;
-        out = 0;
-      }
-      continue;
-    }
-    if (digits % 2 == 0) {
-      bytes[out] = static_cast<char>(v << 4);
-    } else {
-      bytes[out] = static_cast<char>(static_cast<unsigned char>(bytes[out]) + v);
-      ++out;
-    }
-    ++digits;
-  }
-  bytes.resize(out);
-  return bytes;
+  return Decoded(HexDecoder(kind), std::string_view(text, n), n / 2);
 }
 
-// Every character must occur somewhere in the kind's whole table.
 bool TableAcceptsInput(TStringFormatClass kind, const char* data, std::int64_t size, bool asText) {
-  if (!asText || data == nullptr || size <= 0) return true;
-  const std::string_view table = kind->Alphabet();
-  const PositionTable positions(table, table.size());
-  for (std::int64_t i = 0; i < size; ++i) {
-    if (positions[data[i]] < 0) return false;
-  }
-  return true;
+  return Accepted(TableAcceptance(kind), data, size, asText);
 }
-
-// ---- MIME Base 64 ----------------------------------------------------------
 
 std::string Base64BytesToText(TStringFormatClass kind, const char* data, std::int64_t size) {
   const std::size_t n = TextLength(data, size);
-  const std::string_view table = kind->Alphabet();
-  const char pad = table[64];
-  std::string text;
-  text.reserve((n + 2) / 3 * 4);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  std::size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    text += table[(v >> 18) & 63];
-    text += table[(v >> 12) & 63];
-    text += table[(v >> 6) & 63];
-    text += table[v & 63];
-  }
-  if (n - i == 1) {
-    const std::uint32_t v = bytes[i] << 16;
-    text += table[(v >> 18) & 63];
-    text += table[(v >> 12) & 63];
-    text += pad;
-    text += pad;
-  } else if (n - i == 2) {
-    const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
-    text += table[(v >> 18) & 63];
-    text += table[(v >> 12) & 63];
-    text += table[(v >> 6) & 63];
-    text += pad;
-  }
-  return text;
+  return Encoded(Base64Encoder(kind), std::string_view(data, n), (n + 2) / 3 * 4);
 }
 
 std::string Base64TextToBytes(TStringFormatClass kind, const char* text, std::int64_t size) {
   const std::size_t n = TextLength(text, size);
-  const PositionTable positions(kind->Alphabet(), 65);
-  // The digits and the pad character; everything else is dropped.
-  std::string digits;
-  digits.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (positions[text[i]] >= 0) digits += text[i];
-  }
-  if (digits.empty()) return {};
-  while (digits.size() % 4 != 0) digits += kind->Alphabet()[64];
-
-  std::string bytes(digits.size() / 4 * 3, '\0');
-  std::int64_t remaining = static_cast<std::int64_t>(bytes.size());
-  std::int64_t out = 0;
-  for (std::size_t group = 0; group < digits.size(); group += 4) {
-    std::uint32_t value = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const int p = positions[digits[group + k]];
-      if (p == 64) {
-        // A pad inside the text counts like a trailing one.
-        --remaining;
-        value <<= 6;
-      } else {
-        value = (value << 6) | static_cast<std::uint32_t>(p);
-      }
-    }
-    bytes[static_cast<std::size_t>(out)] = static_cast<char>(value >> 16);
-    bytes[static_cast<std::size_t>(out) + 1] = static_cast<char>(value >> 8);
-    bytes[static_cast<std::size_t>(out) + 2] = static_cast<char>(value);
-    if (remaining > 3) {
-      out += 3;
-      remaining -= 3;
-    } else {
-      out += remaining;
-      break;
-    }
-  }
-  if (out <= 0) return {};
-  bytes.resize(static_cast<std::size_t>(out));
-  return bytes;
+  return Decoded(Base64Decoder(kind), std::string_view(text, n), n / 4 * 3 + 3);
 }
-
-// ---- UU and XX -------------------------------------------------------------
-
-constexpr std::size_t kMaxLineBytes = 45;
 
 std::string UUBytesToText(TStringFormatClass kind, const char* data, std::int64_t size) {
   const std::size_t n = TextLength(data, size);
-  const std::string_view table = kind->Alphabet();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  std::string text;
-  text.reserve(n / kMaxLineBytes * 61 + 61);
-  for (std::size_t start = 0; start < n;) {
-    const std::size_t length = std::min(n - start, kMaxLineBytes);
-    text += table[length];
-    for (std::size_t i = 0; i < length; i += 3) {
-      std::uint32_t v = 0;
-      for (std::size_t k = 0; k < 3; ++k) {
-        v = (v << 8) | (i + k < length ? bytes[start + i + k] : 0u);
-      }
-      text += table[(v >> 18) & 63];
-      text += table[(v >> 12) & 63];
-      text += table[(v >> 6) & 63];
-      text += table[v & 63];
-    }
-    start += length;
-  }
-  return text;
+  return Encoded(UUEncoder(kind), std::string_view(data, n), n / kMaxLineBytes * 61 + 61);
 }
 
 std::string UUTextToBytes(TStringFormatClass kind, const char* text, std::int64_t size) {
   const std::size_t n = TextLength(text, size);
-  if (n == 0) return {};
-  const PositionTable positions(kind->Alphabet(), 64);
-  std::string bytes;
-  bytes.reserve(n / 4 * 3 + 3);
-  std::size_t out = 0;
-  std::size_t i = 0;
-  do {
-    const int length = positions[text[i]];
-    if (length < 0 || length > static_cast<int>(kMaxLineBytes)) {
-      throw EStringFormat(InvalidInput(kind));
-    }
-    ++i;
-    // A line yields exactly its length in bytes, zeros where the text ran out,
-    // so the output never outgrows 45 bytes per length character.
-    for (int left = length; left > 0; left -= 3) {
-      std::uint32_t value = 0;
-      for (int found = 0; found < 4 && i < n; ++i) {
-        const int p = positions[text[i]];
-        if (p < 0) continue;
-        value = (value << 6) | static_cast<std::uint32_t>(p);
-        ++found;
-      }
-      if (bytes.size() < out + 3) bytes.resize(out + 3);
-      bytes[out] = static_cast<char>(value >> 16);
-      bytes[out + 1] = static_cast<char>(value >> 8);
-      bytes[out + 2] = static_cast<char>(value);
-      out += static_cast<std::size_t>(left > 3 ? 3 : left);
-    }
-  } while (i < n);
-  bytes.resize(out);
-  return bytes;
+  return Decoded(UUDecoder(kind), std::string_view(text, n), n / 4 * 3 + 3);
 }
 
 bool UUAcceptsInput(TStringFormatClass kind, const char* data, std::int64_t size, bool asText) {
-  if (!asText || data == nullptr || size <= 0) return true;
-  const std::string_view table = kind->Alphabet();
-  const PositionTable positions(table, table.size());
-  std::int64_t expected = 0;
-  for (std::int64_t i = 0; i < size; ++i) {
-    const int p = positions[data[i]];
-    if (p < 0) return false;
-    if (expected == 0) {
-      if (p > static_cast<int>(kMaxLineBytes)) return false;
-      expected = (4 * p + 2) / 3;
-    } else if (p < 64) {
-      --expected;
-    }
-  }
-  return expected == 0;
+  return Accepted(UULineAcceptance(kind), data, size, asText);
 }
 
 template <class F>
@@ -474,6 +671,122 @@ std::string ConvertFromFormat(const void* text, std::int32_t size, std::int32_t 
   if (text == nullptr || number == 0) return {};
   const auto* chars = static_cast<const char*>(text);
   return ConvertFromFormat(std::string_view(chars, TextLength(chars, size)), number);
+}
+
+// ---- Piece-wise conversion ---------------------------------------------------
+
+namespace {
+
+// The piece-wise coders of a kind whose operations are the built-in ones;
+// null for a kind with an operation of its own.
+std::unique_ptr<TextAcceptance> MakeAcceptance(TStringFormatClass kind) {
+  const auto accepts = Resolve(kind, &TStringFormatKind::acceptsInput);
+  if (accepts == AcceptAll) return std::make_unique<AcceptEverything>();
+  if (accepts == TableAcceptsInput) return std::make_unique<TableAcceptance>(kind);
+  if (accepts == UUAcceptsInput) return std::make_unique<UULineAcceptance>(kind);
+  return nullptr;
+}
+
+std::unique_ptr<TextDecoder> MakeDecoder(TStringFormatClass kind) {
+  const auto decode = Resolve(kind, &TStringFormatKind::textToBytes);
+  if (decode == CopyBytes) return std::make_unique<CopyDecoder>();
+  if (decode == HexTextToBytes) return std::make_unique<HexDecoder>(kind);
+  if (decode == Base64TextToBytes) return std::make_unique<Base64Decoder>(kind);
+  if (decode == UUTextToBytes) return std::make_unique<UUDecoder>(kind);
+  return nullptr;
+}
+
+std::unique_ptr<BytesEncoder> MakeEncoder(TStringFormatClass kind) {
+  const auto encode = Resolve(kind, &TStringFormatKind::bytesToText);
+  if (encode == CopyBytes) return std::make_unique<CopyEncoder>();
+  if (encode == HexBytesToText) return std::make_unique<HexEncoder>(kind);
+  if (encode == Base64BytesToText) return std::make_unique<Base64Encoder>(kind);
+  if (encode == UUBytesToText) return std::make_unique<UUEncoder>(kind);
+  return nullptr;
+}
+
+}  // namespace
+
+struct TStringConversion::Coders {
+  std::int32_t from = 0;
+  std::int32_t to = 0;
+  TStringFormatClass fromKind = nullptr;
+  std::unique_ptr<TextAcceptance> acceptance;
+  std::unique_ptr<TextDecoder> decoder;
+  std::unique_ptr<BytesEncoder> encoder;
+  // A kind of its own: the text is held and converted whole.
+  bool whole = false;
+  std::string text;
+  std::string result;
+  std::string bytes;  // one piece decoded
+};
+
+TStringConversion::TStringConversion(std::int32_t from, std::int32_t to)
+    : coders_(std::make_unique<Coders>()) {
+  Coders& c = *coders_;
+  c.from = from;
+  c.to = to;
+  TStringFormatClass toKind = to != 0 ? RequireFormat(to) : nullptr;
+  if (from == 0) return;
+  c.fromKind = RequireFormat(from);
+  c.acceptance = MakeAcceptance(c.fromKind);
+  c.decoder = MakeDecoder(c.fromKind);
+  // Every built-in kind accepts any bytes to encode.
+  if (toKind != nullptr) {
+    if (MakeAcceptance(toKind) != nullptr) c.encoder = MakeEncoder(toKind);
+    c.whole = c.encoder == nullptr;
+  }
+  c.whole = c.whole || c.acceptance == nullptr || c.decoder == nullptr;
+}
+
+TStringConversion::~TStringConversion() = default;
+
+bool TStringConversion::ProducesNothing() const noexcept {
+  return coders_->from == 0 || coders_->to == 0;
+}
+
+void TStringConversion::Check(std::string_view piece) {
+  Coders& c = *coders_;
+  if (c.from == 0) return;
+  if (c.whole) {
+    c.text.append(piece);
+    return;
+  }
+  if (!c.acceptance->Accepts(piece)) throw EStringFormat(InvalidInput(c.fromKind));
+  c.decoder->Check(piece);
+}
+
+void TStringConversion::EndCheck() {
+  Coders& c = *coders_;
+  if (c.from == 0) return;
+  if (c.whole) {
+    c.result = ConvertToFormat(ConvertFromFormat(c.text, c.from), c.to);
+    c.text = std::string();
+    return;
+  }
+  if (!c.acceptance->AcceptsEnd()) throw EStringFormat(InvalidInput(c.fromKind));
+  c.decoder->EndCheck();
+}
+
+void TStringConversion::Convert(std::string_view piece, std::string& out) {
+  Coders& c = *coders_;
+  if (ProducesNothing() || c.whole) return;
+  c.bytes.clear();
+  c.decoder->Decode(piece, c.bytes);
+  c.encoder->Encode(c.bytes, out);
+}
+
+void TStringConversion::EndConvert(std::string& out) {
+  Coders& c = *coders_;
+  if (ProducesNothing()) return;
+  if (c.whole) {
+    out += c.result;
+    return;
+  }
+  c.bytes.clear();
+  c.decoder->EndDecode(c.bytes);
+  c.encoder->Encode(c.bytes, out);
+  c.encoder->EndEncode(out);
 }
 
 }  // namespace ssaver

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,5 +95,37 @@ std::string ConvertToFormat(std::string_view data, std::int32_t number);
 // Text of format number back to bytes; the same rules and failures.
 std::string ConvertFromFormat(const void* text, std::int32_t size, std::int32_t number);
 std::string ConvertFromFormat(std::string_view text, std::int32_t number);
+
+// Text of format `from` to text of format `to` in pieces, for a text too large
+// to hold: the result and the failures are exactly those of
+// ConvertToFormat(ConvertFromFormat(text, from), to), in memory that does not
+// grow with the text. Some rules look at the whole text (a hexadecimal prefix
+// drops the digits before it; Base 64 padding counts against the whole text),
+// so the text is given twice: every piece in order to Check, then EndCheck,
+// which raise EStringFormat where the conversion would fail; then the same
+// pieces to Convert, then EndConvert, which append the result and raise
+// nothing. A kind with operations of its own (not the built-in ones) is
+// converted whole at EndCheck.
+class TStringConversion {
+ public:
+  // Raises EStringFormat for a number other than 0 that is not registered.
+  TStringConversion(std::int32_t from, std::int32_t to);
+  ~TStringConversion();
+  TStringConversion(const TStringConversion&) = delete;
+  TStringConversion& operator=(const TStringConversion&) = delete;
+
+  // The result is empty whatever the text (format 0 on either side); the
+  // text must still pass the check, and the second pass may be left out.
+  bool ProducesNothing() const noexcept;
+
+  void Check(std::string_view piece);
+  void EndCheck();
+  void Convert(std::string_view piece, std::string& out);
+  void EndConvert(std::string& out);
+
+ private:
+  struct Coders;
+  std::unique_ptr<Coders> coders_;
+};
 
 }  // namespace ssaver

@@ -16,6 +16,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
 #include "platform/Format.h"
+#include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
 #include "toolkit/Application.h"
@@ -195,8 +196,9 @@ class SlideshowTest : public ::testing::Test {
   }
 
   // The running slideshow as FormCreate leaves it, for this file.
-  void Start(const std::vector<Entry>& entries) {
-    WriteFile(BoundBytes(entries), path_);
+  void Start(const std::vector<Entry>& entries) { Start(BoundBytes(entries)); }
+  void Start(const std::string& bound) {
+    WriteFile(bound, path_);
     form_.Extractor = std::make_unique<TExtractFromEXE>();
     form_.Extractor->ExeFileName = path_;
     form_.Extractor->LoadCatalogue();
@@ -291,6 +293,20 @@ TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(form_.PictureIndex, 1);
+}
+
+TEST_F(SlideshowTest, ACompressedEntryShortOfItsSizeIsReportedLikeAnyFailedExtraction) {
+  const std::string picture = Jpeg(10, 8);
+  std::string bound = BoundBytes({{"cut.jpg", picture, true}, {"later.jpg", Jpeg(30, 8)}});
+  // The first data block (reserved byte, stored size, size) follows the
+  // executable: it now declares one byte more than its zlib stream gives.
+  const std::size_t size = kExecutable.size() + 5;
+  ASSERT_EQ(bound.substr(size, 4), testing::I32(static_cast<std::int32_t>(picture.size())));
+  bound.replace(size, 4, testing::I32(static_cast<std::int32_t>(picture.size() + 1)));
+  Start(bound);
+  EXPECT_EQ(FailingTick(), "error");
+  EXPECT_EQ(FailingTick(), "error");
+  EXPECT_EQ(form_.PictureIndex, 0);
 }
 
 TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +134,27 @@ TEST_F(StringFormatRegistration, ReplacesInPlaceOrAppends) {
   EXPECT_EQ(plain.DisplayName(), "TPlain");
   EXPECT_EQ(unnumbered.DisplayName(), "Never");
   EXPECT_EQ(Convert(777, 777, "x\0y"s), "x\0y"s);
+}
+
+// A kind of its own is converted whole, with the same results piece-wise.
+TEST_F(StringFormatRegistration, PieceWiseConversionOfAKindOfItsOwn) {
+  static const TStringFormatKind reversedHex{"TStringFormat_Reversed",
+                                             &TStringFormat_HEX,
+                                             16,
+                                             ReversedText,
+                                             ReversedText,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr};
+  const TStringFormatClass added[] = {&reversedHex};
+  AddStringFormats(added);
+  TStringConversion conversion(1, 16);
+  for (const char* piece : {"a", "bc"}) conversion.Check(piece);
+  conversion.EndCheck();
+  std::string out;
+  for (const char* piece : {"a", "bc"}) conversion.Convert(piece, out);
+  conversion.EndConvert(out);
+  EXPECT_EQ(out, "cba");
 }
 
 // ---- Hexadecimal -----------------------------------------------------------
@@ -296,6 +319,85 @@ TEST(StringFormatRoundTrip, EveryFormatOverManyLengths) {
       ASSERT_EQ(text.size(), expected) << number << " length " << length;
     }
   }
+}
+
+// ---- Piece-wise conversion ------------------------------------------------
+
+// The result or the failure of a conversion, as one text.
+std::string Outcome(const std::function<std::string()>& convert) {
+  try {
+    return "ok " + convert();
+  } catch (const EStringFormat& e) {
+    return std::string("fails ") + e.what();
+  }
+}
+
+// The conversion of text given in pieces of size bytes, both passes.
+std::string InPieces(std::int32_t from, std::int32_t to, std::string_view text, std::size_t size) {
+  TStringConversion conversion(from, to);
+  for (std::size_t i = 0; i < text.size(); i += size) conversion.Check(text.substr(i, size));
+  conversion.EndCheck();
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += size) {
+    conversion.Convert(text.substr(i, size), out);
+  }
+  conversion.EndConvert(out);
+  return out;
+}
+
+TEST(StringFormatPieces, SameResultAsTheWholeTextForEveryPieceSize) {
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
+  const std::string texts[] = {
+      "",
+      // Hexadecimal: prefixes late and repeated, a lone last digit, refusals.
+      "0x1F 0x2E",
+      "12X34",
+      "41 42 43 x 44",
+      "4142434445$46",
+      "1F2",
+      "01G2",
+      // Base 64: pads inside, pads that take back decoded bytes, pads only.
+      "QQ==QUJD",
+      "QUJD=",
+      "AAAA====AAAA",
+      "QUJDQUJD========QUJD",
+      "A===A===AAAA",
+      "====",
+      "QUJ D\tRE-VG\r\n",
+      "QQ.=",
+      // UU and XX: separators inside lines, a line cut short, a length that
+      // only the decoder refuses, a separator where a line starts.
+      "#0V%T",
+      "#0V %T",
+      "1Eq(3o",
+      "M",
+      "#0V",
+      "!AB!CZ",
+      "#0V%T\n#0V%T",
+      ConvertToFormat(std::string(100, 'a'), 21845),
+      ConvertToFormat(everyByte, 22616),
+      ConvertToFormat(everyByte, 4196),
+      ConvertToFormat(everyByte, 16),
+      everyByte,
+  };
+  const std::int32_t formats[] = {1, 16, 1016, 4196, 21845, 22616};
+  for (const std::string& text : texts) {
+    for (const std::int32_t from : formats) {
+      for (const std::int32_t to : {0, 1, 16, 1016, 4196, 21845, 22616}) {
+        const std::string whole =
+            Outcome([&] { return ConvertToFormat(ConvertFromFormat(text, from), to); });
+        // Pieces of 1 split the text at every boundary; the others meet
+        // carried groups and lines at every offset within them.
+        for (std::size_t size = 1; size <= std::min<std::size_t>(text.size(), 64); ++size) {
+          ASSERT_EQ(Outcome([&] { return InPieces(from, to, text, size); }), whole)
+              << "from " << from << " to " << to << ", pieces of " << size << ": " << text;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(InPieces(0, 16, "G", 1), "");
+  EXPECT_THROW(TStringConversion(16, 2), EStringFormat);
 }
 
 }  // namespace

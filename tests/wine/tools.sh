@@ -10,6 +10,11 @@ printf 'a\nb\r\nc\032d\000e\n' >"$work/tricky.bin"
 "${launch[@]}" "$win_bin/ssaver-codec.exe" convert --from 1 --to 1 <"$work/tricky.bin" >"$work/copy.bin" ||
   fail "convert failed"
 cmp -s "$work/tricky.bin" "$work/copy.bin" || fail "standard input and output changed the bytes: $(od -c "$work/copy.bin")"
+# From a pipe, convert reads a copy kept in a temporary file, which goes with it.
+cat "$work/tricky.bin" | "${launch[@]}" "$win_bin/ssaver-codec.exe" convert --from 1 --to 16 >"$work/hex.win" ||
+  fail "convert of a pipe failed"
+[[ $(cat "$work/hex.win") == $("$bin/ssaver-codec" convert --from 1 --to 16 <"$work/tricky.bin") ]] ||
+  fail "convert of a pipe gave $(cat "$work/hex.win")"
 "${launch[@]}" "$win_bin/ssaver-codec.exe" hash <"$work/tricky.bin" >"$work/hash.win" || fail "hash failed"
 "$bin/ssaver-codec" hash <"$work/tricky.bin" >"$work/hash.linux"
 [[ $(tr -d '\r' <"$work/hash.win") == $(cat "$work/hash.linux") ]] ||

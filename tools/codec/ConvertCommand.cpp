@@ -1,7 +1,13 @@
 // ssaver-codec convert: standard input from one string format to another.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Format.h"
+#include "platform/StandardStreams.h"
+#include "platform/TemporaryFile.h"
 #include "protection/StringFormats.h"
 #include "tools/codec/CodecCommand.h"
 #include "tools/common/ToolSupport.h"
@@ -11,6 +17,62 @@ namespace ssaver::tools {
 namespace {
 
 constexpr CodecOption kOptions[] = {{"from", true}, {"to", true}};
+constexpr std::size_t kPiece = 1 << 18;
+
+// Standard input once more for the second pass, in the same pieces and
+// without holding it: read in place again when it is a regular file, else
+// from a copy written to an unnamed temporary file during the first pass.
+class TwiceReadInput {
+ public:
+  TwiceReadInput() : piece_(kPiece) {
+    if (StandardInputIsRegularFile()) {
+      start_ = StandardInput().Position();
+      if (start_ >= 0) return;
+    }
+    spool_ = CreateTemporaryFile();
+  }
+
+  // The first pass: the next piece of standard input, empty at its end.
+  std::string_view First() {
+    const std::size_t n = ReadStdin(piece_.data(), piece_.size());
+    const std::string_view piece(piece_.data(), n);
+    size_ += static_cast<std::int64_t>(n);
+    if (spool_ != nullptr && n > 0) {
+      try {
+        spool_->WriteBuffer(piece.data(), static_cast<std::int64_t>(n));
+      } catch (const EStreamError& e) {
+        throw Exception("Cannot write standard input to the " + spool_->FileName(), e.Reason());
+      }
+    }
+    return piece;
+  }
+
+  // Back to the start for the second pass.
+  void Rewind() {
+    TStream& source = spool_ != nullptr ? *spool_ : StandardInput();
+    const std::int64_t start = spool_ != nullptr ? 0 : start_;
+    if (source.Seek(start, SeekOrigin::Begin) != start) throw EReadError(source.FailureReason());
+    left_ = size_;
+  }
+
+  // The second pass: the same bytes again, empty at their end. A file that
+  // shrank in between is a read error.
+  std::string_view Second() {
+    TStream& source = spool_ != nullptr ? *spool_ : StandardInput();
+    const std::int64_t want = std::min<std::int64_t>(left_, static_cast<std::int64_t>(kPiece));
+    if (want == 0) return {};
+    source.ReadBuffer(piece_.data(), want);
+    left_ -= want;
+    return std::string_view(piece_.data(), static_cast<std::size_t>(want));
+  }
+
+ private:
+  std::vector<char> piece_;
+  std::unique_ptr<TFileStream> spool_;
+  std::int64_t start_ = 0;
+  std::int64_t size_ = 0;
+  std::int64_t left_ = 0;
+};
 
 int RunConvert(const CodecArguments& arguments) {
   const std::int32_t from = arguments.RequiredInt32("from");
@@ -24,11 +86,29 @@ int RunConvert(const CodecArguments& arguments) {
       throw EStringFormat(FormatText(kStringFormatNotExists, number));
     }
   }
-  std::string input;
-  char piece[1 << 16];
-  while (const std::size_t n = ReadStdin(piece, sizeof piece)) input.append(piece, n);
-  const std::string output = ConvertToFormat(ConvertFromFormat(input, from), to);
-  WriteAllStdout(output.data(), output.size());
+  TStringConversion conversion(from, to);
+  if (conversion.ProducesNothing()) {
+    std::vector<char> piece(kPiece);
+    while (const std::size_t n = ReadStdin(piece.data(), piece.size())) {
+      conversion.Check(std::string_view(piece.data(), n));
+    }
+    conversion.EndCheck();
+    return kExitOk;
+  }
+  // Text that fails as a whole fails before anything is written.
+  TwiceReadInput input;
+  for (std::string_view piece; !(piece = input.First()).empty();) conversion.Check(piece);
+  conversion.EndCheck();
+  input.Rewind();
+  std::string out;
+  for (std::string_view piece; !(piece = input.Second()).empty();) {
+    out.clear();
+    conversion.Convert(piece, out);
+    WriteAllStdout(out.data(), out.size());
+  }
+  out.clear();
+  conversion.EndConvert(out);
+  WriteAllStdout(out.data(), out.size());
   return kExitOk;
 }
 
@@ -48,6 +128,11 @@ const CodecCommand kConvertCommand{
     "skips line breaks and spaces. UU and XX text is a run of lines with no\n"
     "line breaks between them, each starting with its length character.\n"
     "Base 64, UU and XX output is one line with no line breaks.\n"
+    "\n"
+    "Input that is not valid as a whole is refused before anything is written,\n"
+    "so the input is read twice: a file given as standard input in place, the\n"
+    "input of a pipe from a copy kept meanwhile in an unnamed temporary file in\n"
+    "$TMPDIR (default /tmp). Memory stays the same however large the input.\n"
     "\n",
     kOptions,
     RunConvert,

@@ -177,6 +177,86 @@ TEST_F(CodecTool, FailuresAndUsageErrors) {
   }
 }
 
+// convert reads standard input twice: a file in place, a pipe from a copy in
+// $TMPDIR. Either way a text that fails as a whole writes nothing, also when
+// the failure is met only pieces after the start.
+TEST_F(CodecTool, ConvertRefusesInvalidTextBeforeWritingFromFilesAndPipes) {
+  struct Case {
+    std::string from, input, message;
+  };
+  std::string longHex;
+  for (int i = 0; i < (1 << 20); ++i) longHex += "41";
+  const std::vector<Case> cases = {
+      {"16", longHex + "G", "ssaver-codec: Input is not an valid Hexadecimal Format."},
+      {"4196", std::string(3 << 20, 'Q') + ".",
+       "ssaver-codec: Input is not an valid MIME Base 64 Format."},
+      // Passes the line test; the decoder meets Z as the second line's length.
+      {"21845", "!AB!CZ", "ssaver-codec: Input is not an valid UU Coding Format."},
+  };
+  for (const Case& c : cases) {
+    const std::string in = File("in", c.input);
+    for (const Result& result :
+         {Codec({"convert", "--from", c.from, "--to", "1"}, c.input),
+          Run("/bin/sh", {"-c", "cat \"$1\" | \"$0\" convert --from \"$2\" --to 1", CodecPath(), in,
+                          c.from})}) {
+      EXPECT_EQ(result.status, 1) << c.from;
+      EXPECT_EQ(result.err, c.message + "\n");
+      EXPECT_EQ(result.out, "") << c.from;
+    }
+  }
+}
+
+TEST_F(CodecTool, ConvertOfAPipeMatchesThatOfAFile) {
+  std::mt19937 random(7);
+  // Several pieces of the input and of the text.
+  std::string data(600 << 10, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  const std::string in = File("in", data);
+  for (const char* to : {"16", "4196", "21845"}) {
+    const Result fromFile = Codec({"convert", "--from", "1", "--to", to}, data);
+    const Result fromPipe = Run(
+        "/bin/sh", {"-c", "cat \"$1\" | \"$0\" convert --from 1 --to \"$2\"", CodecPath(), in, to});
+    EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_TRUE(fromPipe.out == fromFile.out) << to;
+    const std::string text = File("text", fromPipe.out);
+    const Result back = Run("/bin/sh", {"-c", "cat \"$1\" | \"$0\" convert --from \"$2\" --to 1",
+                                        CodecPath(), text, to});
+    EXPECT_TRUE(back.out == data) << to;
+  }
+  // A file is read from where standard input stands, not from its start.
+  const std::string shared = File("shared", "first line\nQUJD");
+  const Result rest =
+      Run("/bin/sh", {"-c", "{ read -r line; exec \"$0\" convert --from 4196 --to 16; } < \"$1\"",
+                      CodecPath(), shared});
+  EXPECT_EQ(rest.out, "414243") << rest.err;
+}
+
+// The copy of a pipe needs room in $TMPDIR: when there is none, one line says
+// why, and nothing is written.
+TEST_F(CodecTool, ConvertWithoutRoomForTheCopyOfAPipe) {
+  const std::string in = File("in", std::string(1 << 20, 'a'));
+  const std::string convert = "\"$0\" convert --from 1 --to 16";
+  const Result missing =
+      Run("/bin/sh", {"-c", "cat \"$1\" | TMPDIR=/nonexistent " + convert, CodecPath(), in});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(
+      missing.err,
+      "ssaver-codec: Cannot create a temporary file in /nonexistent: No such file or directory\n");
+  EXPECT_EQ(missing.out, "");
+  // A file limit stands in for a full disk; a file as input needs no copy.
+  const std::string limited = "trap '' XFSZ; ulimit -f 64; ";
+  const Result full = Run("/bin/sh", {"-c", limited + "cat \"$1\" | TMPDIR=\"$2\" " + convert,
+                                      CodecPath(), in, dir.string()});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ssaver-codec: Cannot write standard input to the temporary file in " +
+                          dir.string() + ": File too large\n");
+  EXPECT_EQ(full.out, "");
+  const Result file = Run(
+      "/bin/sh", {"-c", "TMPDIR=/nonexistent " + convert + " < \"$1\" | wc -c", CodecPath(), in});
+  EXPECT_EQ(file.out, std::to_string(2 << 20) + "\n") << file.err;
+}
+
 TEST_F(CodecTool, Help) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {

@@ -1,5 +1,5 @@
-// Standard input is read in pieces: the peak memory of hash and encrypt does
-// not grow with the input. Measured as the growth between a small and a large
+// Standard input is read in pieces: the peak memory of hash, encrypt, decrypt
+// and convert does not grow with the input. Measured as the growth between a small and a large
 // input, so the baseline of a sanitizer build does not matter.
 #include <fcntl.h>
 #include <spawn.h>
@@ -59,7 +59,9 @@ TEST_F(StandardInputMemory, DoesNotGrowWithTheInput) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"hash"},
         {"encrypt", "--mode", "cbc", "--password-file", password},
-        {"decrypt", "--mode", "cts", "--password-file", password}}) {
+        {"decrypt", "--mode", "cts", "--password-file", password},
+        // Kept in a temporary file to be read twice, not in memory.
+        {"convert", "--from", "4196", "--to", "16"}}) {
     const long small = PeakKilobytes(CodecPath(), args, 4 << 20);
     const long large = PeakKilobytes(CodecPath(), args, 68 << 20);
     ASSERT_GT(small, 0) << args[0];
