@@ -1,14 +1,10 @@
 // ssaver-pack bind and add/remove over photo collections, run as a user runs
 // them: folders, lists, standard input, names, order, compression, threads.
 // Bound shows are read back with ssaver-pack list and extract.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -18,9 +14,8 @@
 
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/toolkit/JpegSamples.h"
-
-extern char** environ;
 
 namespace ssaver {
 namespace {
@@ -28,11 +23,7 @@ namespace {
 using namespace ssaver::testing;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = RunResult;
 
 // A JPEG picture of width x height; seed makes pictures of one size differ.
 std::string Jpeg(int width, int height, int seed = 0,
@@ -94,30 +85,9 @@ class BindCollectionTest : public ::testing::Test {
   // Runs program (found in PATH unless it has a slash) with args in the
   // scratch folder, input on standard input.
   Outcome Run(std::vector<std::string> args, const std::string& input = {}) {
-    std::vector<char*> argv;
-    for (std::string& w : args) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string in = (io_.Path() / "stdin").string();
-    const std::string out = (io_.Path() / "stdout").string();
-    const std::string err = (io_.Path() / "stderr").string();
-    std::ofstream(in, std::ios::binary) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadWholeFile(out);
-    outcome.err = ReadWholeFile(err);
-    return outcome;
+    const std::string program = args.front();
+    args.erase(args.begin());
+    return RunProgram(program, std::move(args), io_.Path(), input, folder_.Path());
   }
 
   Outcome Pack(std::vector<std::string> args, const std::string& input = {}) {
