@@ -93,6 +93,16 @@ std::string ReversedText(TStringFormatClass, const char* data, std::int64_t size
   return std::string(text.rbegin(), text.rend());
 }
 
+// Hexadecimal's number, reversing instead of coding; the rest from its parent.
+const TStringFormatKind reversedHex{"TStringFormat_Reversed",
+                                    &TStringFormat_HEX,
+                                    16,
+                                    ReversedText,
+                                    ReversedText,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr};
+
 // Puts the registry back as the other tests expect it.
 class StringFormatRegistration : public ::testing::Test {
  protected:
@@ -103,14 +113,6 @@ class StringFormatRegistration : public ::testing::Test {
 };
 
 TEST_F(StringFormatRegistration, ReplacesInPlaceOrAppends) {
-  static const TStringFormatKind reversedHex{"TStringFormat_Reversed",
-                                             &TStringFormat_HEX,
-                                             16,
-                                             ReversedText,
-                                             ReversedText,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr};
   static const TStringFormatKind plain{"TPlain", &TStringFormat, 777,     nullptr,
                                        nullptr,  nullptr,        nullptr, nullptr};
   static const TStringFormatKind unnumbered{
@@ -138,14 +140,6 @@ TEST_F(StringFormatRegistration, ReplacesInPlaceOrAppends) {
 
 // A kind of its own is converted whole, with the same results piece-wise.
 TEST_F(StringFormatRegistration, PieceWiseConversionOfAKindOfItsOwn) {
-  static const TStringFormatKind reversedHex{"TStringFormat_Reversed",
-                                             &TStringFormat_HEX,
-                                             16,
-                                             ReversedText,
-                                             ReversedText,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr};
   const TStringFormatClass added[] = {&reversedHex};
   AddStringFormats(added);
   TStringConversion conversion(1, 16);
