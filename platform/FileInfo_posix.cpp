@@ -11,8 +11,8 @@ FileInfo GetFileInfo(const std::string& path) {
   info.kind = S_ISREG(st.st_mode)   ? FileKind::Regular
               : S_ISDIR(st.st_mode) ? FileKind::Directory
                                     : FileKind::Other;
-  info.identity.device = static_cast<std::uint64_t>(st.st_dev);
-  info.identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.identity =
+      FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return info;
 }
 

@@ -24,9 +24,9 @@ FileInfo GetFileInfo(const std::string& path) {
   }
   info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
                                                                       : FileKind::Regular;
-  info.identity.device = file.dwVolumeSerialNumber;
-  info.identity.inode =
-      (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  info.identity =
+      FileIdentity{file.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow};
   return info;
 }
 

@@ -151,13 +151,4 @@ class TFileStream : public TStream {
   std::string failure_;
 };
 
-// What tells one file from another: device and inode on POSIX, volume serial
-// number and file index on Windows. False when the file cannot be examined.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-bool GetFileIdentity(const std::string& path, FileIdentity& identity);
-
 }  // namespace ssaver

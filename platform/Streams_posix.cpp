@@ -105,12 +105,4 @@ std::string TFileStream::FailureReason() const {
   return failure_;
 }
 
-bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  return true;
-}
-
 }  // namespace ssaver

@@ -134,20 +134,4 @@ std::string TFileStream::FailureReason() const {
   return failure_;
 }
 
-bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
-  // No access asked, every sharing allowed: examining a file must not disturb
-  // its users. Backup semantics lets a folder be opened too.
-  HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
-  ::CloseHandle(h);
-  if (!ok) return false;
-  identity.device = info.dwVolumeSerialNumber;
-  identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return true;
-}
-
 }  // namespace ssaver

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/FileInfo.h"
 #include "platform/Streams.h"
 #include "protection/Protection.h"
 #include "protection/StreamPieces.h"
@@ -25,13 +26,6 @@ std::int32_t WholeStreamSize(TStream& stream) {
 bool IsBlankName(const std::string& name) {
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-// Names are not identities on this system (case, "./x", links): two names
-// are one file when an existing destination has the source's device and inode.
-bool SameFile(const std::string& source, const std::string& dest) {
-  FileIdentity a, b;
-  return GetFileIdentity(source, a) && GetFileIdentity(dest, b) && a == b;
 }
 
 // BeginCoding, the pass, then EndCoding, also when the pass fails.

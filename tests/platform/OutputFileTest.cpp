@@ -93,6 +93,10 @@ TEST(FileInfo, KindsAndIdentities) {
   // The same file however it is named; two files with equal bytes are two.
   EXPECT_EQ(GetFileInfo(a).identity, GetFileInfo(folder.File("sub/../a")).identity);
   EXPECT_NE(GetFileInfo(a).identity, GetFileInfo(b).identity);
+  EXPECT_TRUE(SameFile(a, folder.File("sub/../a")));
+  EXPECT_FALSE(SameFile(a, b));
+  // Nothing is the same as nothing.
+  EXPECT_FALSE(SameFile(folder.File("missing"), folder.File("missing")));
 }
 
 }  // namespace

@@ -44,11 +44,9 @@ void WriteAllStdout(const void* data, std::size_t size) {
 }
 
 void RefuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {
-  const FileInfo out = GetFileInfo(output);
-  if (out.kind == FileKind::Missing) return;
+  if (GetFileInfo(output).kind == FileKind::Missing) return;
   for (const std::string& input : inputs) {
-    const FileInfo in = GetFileInfo(input);
-    if (in.kind != FileKind::Missing && in.identity == out.identity) {
+    if (SameFile(input, output)) {
       throw EFCreateError(output, "it is also the input " + input);
     }
   }
