@@ -5,16 +5,10 @@
 
 #include "archive/ArchivePasswordDefault.h"
 #include "platform/Format.h"
+#include "platform/PasswordFile.h"
 #include "platform/PrivateFile.h"
 
 namespace ssaver {
-
-namespace {
-
-// The same bound as the tools' --password-file.
-constexpr std::size_t kMaxPasswordFile = 1 << 20;
-
-}  // namespace
 
 std::string ArchivePasswordFilePath(const char* configHome, const std::string& home) {
   if (configHome != nullptr && configHome[0] == '/')
@@ -27,17 +21,14 @@ SecretString ChooseArchivePassword(const char* environmentValue, const std::stri
   if (environmentValue != nullptr && *environmentValue != '\0')
     return SecretString(environmentValue);
   if (!filePath.empty()) {
-    TPrivateFile file = ReadPrivateFile(filePath, kMaxPasswordFile);
+    TPrivateFile file = ReadPrivateFile(filePath, kMaxPasswordFileSize);
     if (file.status == TPrivateFile::Status::Refused) {
       throw EArchivePasswordFile(
           FormatText("Cannot use the password file %s: %s", filePath.c_str(), file.reason.c_str()));
     }
     if (file.status == TPrivateFile::Status::Read) {
       std::string& bytes = file.content.Edit();
-      if (!bytes.empty() && bytes.back() == '\n') {
-        bytes.pop_back();
-        if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-      }
+      DropLineEnd(bytes);
       if (bytes.empty()) {
         throw EArchivePasswordFile(
             FormatText("Cannot use the password file %s: it holds no password", filePath.c_str()));

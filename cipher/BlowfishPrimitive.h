@@ -66,11 +66,6 @@ class BlowfishPrimitive {
   // coded block goes to emit(index, block) in order, after all the blocks
   // in flight with it were read.
   template <class Emit>
-  void EncryptBlocks(const std::uint8_t* in, std::size_t count, Emit&& emit) const {
-    const LocalP p(s_);
-    CodeLanes<true>(p.Words(), in, count, emit);
-  }
-  template <class Emit>
   void DecryptBlocks(const std::uint8_t* in, std::size_t count, Emit&& emit) const {
     const LocalP p(s_);
     CodeLanes<false>(p.Words(), in, count, emit);

@@ -15,11 +15,15 @@ SecretString ReadPasswordFile(const std::string& path) {
   if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
   if (got > kMaxPasswordFileSize) throw Exception("Password file " + path + " is too large");
   bytes.resize(static_cast<std::size_t>(got));
+  DropLineEnd(bytes);
+  return secret;
+}
+
+void DropLineEnd(std::string& bytes) {
   if (!bytes.empty() && bytes.back() == '\n') {
     bytes.pop_back();
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
   }
-  return secret;
 }
 
 }  // namespace ssaver

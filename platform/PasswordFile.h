@@ -1,6 +1,7 @@
 // Passwords kept in files, so that they never appear on a command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/SecureWipe.h"
@@ -16,5 +17,9 @@ inline constexpr std::int64_t kMaxPasswordFileSize = 1 << 20;
 // opened, "Stream read error" when reading fails, and "Password file %s is
 // too large" past kMaxPasswordFileSize bytes (counted while reading).
 SecretString ReadPasswordFile(const std::string& path);
+
+// Removes one trailing "\n" or "\r\n": the line end an editor leaves is no
+// part of the password.
+void DropLineEnd(std::string& bytes);
 
 }  // namespace ssaver

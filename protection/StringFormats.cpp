@@ -726,9 +726,10 @@ TStringConversion::TStringConversion(std::int32_t from, std::int32_t to)
   Coders& c = *coders_;
   c.from = from;
   c.to = to;
-  TStringFormatClass toKind = to != 0 ? RequireFormat(to) : nullptr;
+  // Both numbers are checked first, from before to.
+  c.fromKind = from != 0 ? RequireFormat(from) : nullptr;
+  const TStringFormatClass toKind = to != 0 ? RequireFormat(to) : nullptr;
   if (from == 0) return;
-  c.fromKind = RequireFormat(from);
   c.acceptance = MakeAcceptance(c.fromKind);
   c.decoder = MakeDecoder(c.fromKind);
   // Every built-in kind accepts any bytes to encode.

@@ -108,7 +108,8 @@ std::string ConvertFromFormat(std::string_view text, std::int32_t number);
 // converted whole at EndCheck.
 class TStringConversion {
  public:
-  // Raises EStringFormat for a number other than 0 that is not registered.
+  // Raises EStringFormat for a number other than 0 that is not registered,
+  // from checked before to.
   TStringConversion(std::int32_t from, std::int32_t to);
   ~TStringConversion();
   TStringConversion(const TStringConversion&) = delete;

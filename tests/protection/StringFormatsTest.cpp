@@ -138,19 +138,6 @@ TEST_F(StringFormatRegistration, ReplacesInPlaceOrAppends) {
   EXPECT_EQ(Convert(777, 777, "x\0y"s), "x\0y"s);
 }
 
-// A kind of its own is converted whole, with the same results piece-wise.
-TEST_F(StringFormatRegistration, PieceWiseConversionOfAKindOfItsOwn) {
-  const TStringFormatClass added[] = {&reversedHex};
-  AddStringFormats(added);
-  TStringConversion conversion(1, 16);
-  for (const char* piece : {"a", "bc"}) conversion.Check(piece);
-  conversion.EndCheck();
-  std::string out;
-  for (const char* piece : {"a", "bc"}) conversion.Convert(piece, out);
-  conversion.EndConvert(out);
-  EXPECT_EQ(out, "cba");
-}
-
 // ---- Hexadecimal -----------------------------------------------------------
 
 TEST(HexFormat, Encoding) {
@@ -337,6 +324,13 @@ std::string InPieces(std::int32_t from, std::int32_t to, std::string_view text, 
   }
   conversion.EndConvert(out);
   return out;
+}
+
+// A kind of its own is converted whole, with the same results piece-wise.
+TEST_F(StringFormatRegistration, PieceWiseConversionOfAKindOfItsOwn) {
+  const TStringFormatClass added[] = {&reversedHex};
+  AddStringFormats(added);
+  for (const std::size_t size : {1, 2, 3}) EXPECT_EQ(InPieces(1, 16, "abc", size), "cba");
 }
 
 TEST(StringFormatPieces, SameResultAsTheWholeTextForEveryPieceSize) {

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Format.h"
 #include "platform/StandardStreams.h"
 #include "platform/TemporaryFile.h"
 #include "protection/StringFormats.h"
@@ -19,17 +18,24 @@ namespace {
 constexpr CodecOption kOptions[] = {{"from", true}, {"to", true}};
 constexpr std::size_t kPiece = 1 << 18;
 
-// Standard input once more for the second pass, in the same pieces and
-// without holding it: read in place again when it is a regular file, else
-// from a copy written to an unnamed temporary file during the first pass.
+// Standard input in pieces, and when asked once more for a second pass in
+// the same pieces without holding it: read in place again when it is a
+// regular file, else from a copy written to an unnamed temporary file during
+// the first pass.
 class TwiceReadInput {
  public:
-  TwiceReadInput() : piece_(kPiece) {
+  explicit TwiceReadInput(bool again) : piece_(kPiece) {
+    if (!again) return;
     if (StandardInputIsRegularFile()) {
       start_ = StandardInput().Position();
-      if (start_ >= 0) return;
+      if (start_ >= 0) {
+        second_ = &StandardInput();
+        return;
+      }
     }
     spool_ = CreateTemporaryFile();
+    second_ = spool_.get();
+    start_ = 0;
   }
 
   // The first pass: the next piece of standard input, empty at its end.
@@ -49,19 +55,18 @@ class TwiceReadInput {
 
   // Back to the start for the second pass.
   void Rewind() {
-    TStream& source = spool_ != nullptr ? *spool_ : StandardInput();
-    const std::int64_t start = spool_ != nullptr ? 0 : start_;
-    if (source.Seek(start, SeekOrigin::Begin) != start) throw EReadError(source.FailureReason());
+    if (second_->Seek(start_, SeekOrigin::Begin) != start_) {
+      throw EReadError(second_->FailureReason());
+    }
     left_ = size_;
   }
 
   // The second pass: the same bytes again, empty at their end. A file that
   // shrank in between is a read error.
   std::string_view Second() {
-    TStream& source = spool_ != nullptr ? *spool_ : StandardInput();
     const std::int64_t want = std::min<std::int64_t>(left_, static_cast<std::int64_t>(kPiece));
     if (want == 0) return {};
-    source.ReadBuffer(piece_.data(), want);
+    second_->ReadBuffer(piece_.data(), want);
     left_ -= want;
     return std::string_view(piece_.data(), static_cast<std::size_t>(want));
   }
@@ -69,6 +74,7 @@ class TwiceReadInput {
  private:
   std::vector<char> piece_;
   std::unique_ptr<TFileStream> spool_;
+  TStream* second_ = nullptr;  // where the second pass reads
   std::int64_t start_ = 0;
   std::int64_t size_ = 0;
   std::int64_t left_ = 0;
@@ -80,25 +86,13 @@ int RunConvert(const CodecArguments& arguments) {
   if (!arguments.Operands().empty()) {
     throw UsageError("convert reads standard input and takes no file names");
   }
-  // Both numbers are checked before any input is read, 0 (none) included.
-  for (const std::int32_t number : {from, to}) {
-    if (number != 0 && FindStringFormat(number) == nullptr) {
-      throw EStringFormat(FormatText(kStringFormatNotExists, number));
-    }
-  }
+  // Both numbers are checked before any input is read.
   TStringConversion conversion(from, to);
-  if (conversion.ProducesNothing()) {
-    std::vector<char> piece(kPiece);
-    while (const std::size_t n = ReadStdin(piece.data(), piece.size())) {
-      conversion.Check(std::string_view(piece.data(), n));
-    }
-    conversion.EndCheck();
-    return kExitOk;
-  }
   // Text that fails as a whole fails before anything is written.
-  TwiceReadInput input;
+  TwiceReadInput input(!conversion.ProducesNothing());
   for (std::string_view piece; !(piece = input.First()).empty();) conversion.Check(piece);
   conversion.EndCheck();
+  if (conversion.ProducesNothing()) return kExitOk;
   input.Rewind();
   std::string out;
   for (std::string_view piece; !(piece = input.Second()).empty();) {
