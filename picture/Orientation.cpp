@@ -5,8 +5,6 @@
 
 #include <libexif/exif-data.h>
 
-#include "picture/JpegDecoder.h"
-
 namespace ssaver {
 
 bool SwapsAxes(TOrientation orientation) noexcept {
@@ -31,10 +29,6 @@ TOrientation ExifOrientation(std::span<const std::uint8_t> app1) {
   const ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
   if (value < 1 || value > 8) return TOrientation::Normal;
   return static_cast<TOrientation>(value);
-}
-
-TOrientation ReadJpegOrientation(std::span<const std::uint8_t> jpeg) {
-  return TJpegDecoder(jpeg).Orientation();
 }
 
 TRgbView ApplyOrientation(const TRgbView& source, TOrientation orientation, TPixelBuffer& buffer) {

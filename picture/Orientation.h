@@ -28,10 +28,6 @@ bool SwapsAxes(TOrientation orientation) noexcept;
 // structure); Normal when the payload holds none or is not readable EXIF.
 TOrientation ExifOrientation(std::span<const std::uint8_t> app1);
 
-// The orientation of a JPEG file: its header is read (EJPEG when it cannot
-// be), then its first EXIF segment.
-TOrientation ReadJpegOrientation(std::span<const std::uint8_t> jpeg);
-
 // Writes source turned by orientation into buffer and returns the view.
 // source must not lie in buffer.
 TRgbView ApplyOrientation(const TRgbView& source, TOrientation orientation, TPixelBuffer& buffer);

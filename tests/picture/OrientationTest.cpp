@@ -49,8 +49,9 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
   for (int tag = 1; tag <= 8; ++tag) {
     for (const bool bigEndian : {true, false}) {
       SCOPED_TRACE(::testing::Message() << tag << (bigEndian ? " MM" : " II"));
-      EXPECT_EQ(ReadJpegOrientation(Bytes(samples::WithExifOrientation(jpeg, tag, bigEndian))),
-                static_cast<TOrientation>(tag));
+      EXPECT_EQ(
+          TJpegDecoder(Bytes(samples::WithExifOrientation(jpeg, tag, bigEndian))).Orientation(),
+          static_cast<TOrientation>(tag));
     }
   }
   // The APP1 payload of a tagged file: FF D8, FF E1, length (2), then the payload.
@@ -72,7 +73,7 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReadJpegOrientation(Bytes(c.bytes)), TOrientation::Normal);
+    EXPECT_EQ(TJpegDecoder(Bytes(c.bytes)).Orientation(), TOrientation::Normal);
   }
   for (const std::string& bad : {std::string(), payload.substr(0, 6), payload.substr(0, 20),
                                  wrongType, std::string("Exif\0\0XX\0*", 10)}) {
@@ -81,7 +82,7 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
 }
 
 TEST(ExifOrientation, AnUnreadableJpegRaisesThePictureError) {
-  EXPECT_THROW(ReadJpegOrientation(Bytes("not a JPEG")), EJPEG);
+  EXPECT_THROW(TJpegDecoder(Bytes("not a JPEG")).Orientation(), EJPEG);
 }
 
 }  // namespace

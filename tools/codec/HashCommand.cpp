@@ -9,6 +9,7 @@
 #include "cipher/MAC.h"
 #include "platform/Format.h"
 #include "platform/PasswordFile.h"
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "protection/Progress.h"
 #include "protection/StringFormats.h"
@@ -43,12 +44,11 @@ struct PassProgress {
 // A pass over a source whose size is not known beforehand (standard input,
 // a pipe, a FIFO, a terminal): read in pieces until it ends, so memory stays
 // the same however long it runs.
-template <typename ReadPiece>
-void HashPieces(THash_MD4& hash, ReadPiece readPiece) {
+void HashPieces(THash_MD4& hash, TStream& source) {
   std::vector<std::byte> piece(static_cast<std::size_t>(kReadPiece));
   hash.BeginCoding(actCalc);
   try {
-    while (const std::size_t n = readPiece(piece.data(), piece.size())) {
+    while (const std::size_t n = ReadSome(source, piece.data(), piece.size())) {
       hash.CodeBlock(piece.data(), static_cast<std::int32_t>(n), actCalc);
     }
   } catch (...) {
@@ -77,15 +77,11 @@ void HashFile(THash_MD4& hash, const std::string& path) {
     return;
   }
   // Pipes, terminals and the like answer size 0.
-  HashPieces(hash, [&](void* buffer, std::size_t size) {
-    const std::int64_t n = file.Read(buffer, static_cast<std::int64_t>(size));
-    if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
-    return static_cast<std::size_t>(n);
-  });
+  HashPieces(hash, file);
 }
 
 void HashStandardInput(THash_MD4& hash) {
-  HashPieces(hash, ReadStdin);
+  HashPieces(hash, StandardInput());
 }
 
 // A name that would break its line is escaped, and the line marked with a

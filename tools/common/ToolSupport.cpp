@@ -32,11 +32,21 @@ int RunTool(const char* toolName, const std::function<int()>& body) {
   return kExitFailure;
 }
 
-std::size_t ReadStdin(void* buffer, std::size_t size) {
-  TStream& input = StandardInput();
-  const std::int64_t n = input.Read(buffer, static_cast<std::int64_t>(size));
-  if (!input.FailureReason().empty()) throw EReadError(input.FailureReason());
+std::size_t ReadSome(TStream& source, void* buffer, std::size_t size) {
+  const std::int64_t n = source.Read(buffer, static_cast<std::int64_t>(size));
+  if (!source.FailureReason().empty()) throw EReadError(source.FailureReason());
   return static_cast<std::size_t>(n);
+}
+
+std::size_t ReadStdin(void* buffer, std::size_t size) {
+  return ReadSome(StandardInput(), buffer, size);
+}
+
+std::string ReadToEnd(TStream& source) {
+  std::string text;
+  char chunk[1 << 16];
+  while (const std::size_t n = ReadSome(source, chunk, sizeof chunk)) text.append(chunk, n);
+  return text;
 }
 
 void WriteAllStdout(const void* data, std::size_t size) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Streams.h"
 
 namespace ssaver::tools {
 
@@ -28,8 +29,13 @@ int RunTool(const char* toolName, const std::function<int()>& body);
 // error, with whatever would drive the terminal escaped as names are.
 void ReportError(const char* toolName, const Exception& error);
 
-// Up to size bytes of standard input: fewer only at its end.
+// Up to size bytes of source: fewer only at its end. A failed read raises
+// "Stream read error" with the system's reason.
+std::size_t ReadSome(TStream& source, void* buffer, std::size_t size);
+// ReadSome of standard input.
 std::size_t ReadStdin(void* buffer, std::size_t size);
+// All of source from its position to its end, whatever its kind.
+std::string ReadToEnd(TStream& source);
 // Writes all bytes to standard output; raises "Stream write error" (with
 // the system's reason) on failure.
 void WriteAllStdout(const void* data, std::size_t size);

@@ -45,7 +45,7 @@ Prepared Prepare(const BindPicture& picture, const BindSettings& settings) {
   Prepared prepared;
   prepared.bytesIn = static_cast<std::int64_t>(source.size());
   ProcessedPicture processed = ProcessPicture(source, picture.path, settings.processing);
-  if (!processed.bytes.empty()) source = processed.bytes;
+  if (!processed.bytes.empty()) source = std::as_bytes(std::span(processed.bytes));
   prepared.scaled = processed.scaled;
   prepared.turned = processed.turned;
   static const std::string kNoPassword;

@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/pack/EntryNaming.h"
@@ -41,7 +42,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
       pictureFromStdin = true;
       picture.path = "standard input";
       picture.name = request.stdinName ? *request.stdinName : "stdin";
-      picture.bytes = std::make_shared<const std::string>(ReadAllStdin());
+      picture.bytes = std::make_shared<const std::string>(ReadToEnd(StandardInput()));
       key.mtime = std::filesystem::file_time_type::clock::now();
     } else {
       // Folders hold only regular files here; a named pipe or device is refused.

@@ -1,6 +1,7 @@
 #include "tools/pack/PictureFitting.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
@@ -14,22 +15,17 @@
 namespace ssaver::tools {
 namespace {
 
-std::vector<std::byte> BytesOf(const std::string& text) {
-  const auto* data = reinterpret_cast<const std::byte*>(text.data());
-  return {data, data + text.size()};
-}
-
 // Working memory of one thread, kept from picture to picture.
 struct PixelMemory {
   TPixelBuffer out;
   TPixelBuffer scratch;
 };
 
-std::vector<std::byte> Encode(const TRgbView& pixels, TChroma source, int quality) {
+std::string Encode(const TRgbView& pixels, TChroma source, int quality) {
   // Colour keeps its full resolution only where the source had it.
   const TChromaSampling sampling =
       source == TChroma::Full444 ? TChromaSampling::Full444 : TChromaSampling::Quarter420;
-  return BytesOf(EncodeJpeg(pixels, quality, sampling));
+  return EncodeJpeg(pixels, quality, sampling);
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::st
     }
     if (!result.turned) return result;
     if (std::optional<std::string> turned = TransformJpegLossless(data, orientation)) {
-      result.bytes = BytesOf(*turned);
+      result.bytes = std::move(*turned);
       return result;
     }
     // Edge blocks that a lossless turn would cut: decode it whole and turn the pixels.

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace ssaver::tools {
 
@@ -25,7 +24,7 @@ struct PictureProcessing {
 };
 
 struct ProcessedPicture {
-  std::vector<std::byte> bytes;  // empty: store the source bytes as they are
+  std::string bytes;  // empty: store the source bytes as they are
   bool scaled = false;
   bool turned = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/FileInfo.h"
 #include "platform/Format.h"
+#include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "tools/common/ToolSupport.h"
 
@@ -64,13 +65,6 @@ void AddNamed(const std::string& path, PictureInputs& inputs) {
 
 }  // namespace
 
-std::string ReadAllStdin() {
-  std::string text;
-  char chunk[1 << 16];
-  while (const std::size_t n = ReadStdin(chunk, sizeof chunk)) text.append(chunk, n);
-  return text;
-}
-
 void RefuseUnlessRegular(const std::string& path) {
   const FileInfo info = GetFileInfo(path);
   if (info.kind == FileKind::Missing) throw EFOpenError(path, LastSystemErrorText());
@@ -103,15 +97,11 @@ PictureInputs CollectPictureInputs(const std::vector<std::string>& named,
   if (listFile != nullptr) {
     std::string text;
     if (IsStdinPath(*listFile)) {
-      text = ReadAllStdin();
+      text = ReadToEnd(StandardInput());
     } else {
       RefuseUnlessRegular(*listFile);
-      // Read to the end rather than by size: the list may come from a pipe.
       TFileStream file(*listFile, FileOpen::Read, FileShare::DenyNone);
-      char chunk[1 << 16];
-      for (std::int64_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) {
-        text.append(chunk, static_cast<std::size_t>(n));
-      }
+      text = ReadToEnd(file);
     }
     for (const std::string& path : SplitPathList(text, nulSeparated)) AddNamed(path, inputs);
   }

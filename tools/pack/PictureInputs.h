@@ -36,9 +36,6 @@ std::vector<std::string> SplitPathList(const std::string& text, bool nulSeparate
 
 bool IsStdinPath(const std::string& path);
 
-// All of standard input.
-std::string ReadAllStdin();
-
 // Raises EFOpenError with the reason for a path that is missing or is not a
 // regular file.
 void RefuseUnlessRegular(const std::string& path);

@@ -449,7 +449,7 @@ std::vector<FitCase> FitCases() {
   // A camera held every way: stored 160x120, tags 5..8 stand it upright.
   for (int tag = 1; tag <= 8; ++tag) {
     cases.push_back({"", WithExif(Jpeg(160, 120, 10 + tag), tag, "2020:01:01 00:00:00"),
-                     tag >= 5 ? 36 : 64, tag >= 5 ? 48 : 48, false});
+                     tag >= 5 ? 36 : 64, 48, false});
   }
   return cases;
 }

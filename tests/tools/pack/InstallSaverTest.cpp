@@ -119,7 +119,8 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
       {"install-saver", 2, "install-saver needs exactly one SHOW"},
       {"install-saver missing.scr", 1, "it is not a regular file"},
       {"install-saver one.jpg", 1, "it is not executable"},
-      {"install-saver /bin/true", 1, ""},  // no archive: the reader's own message
+      {"install-saver /bin/true", 1,
+       "Invalid signature in EXE file, cannot extract files from it!"},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.args);
