@@ -49,6 +49,19 @@ void TForm::DoPaint() {
   if (OnPaint) OnPaint(*this);
 }
 
+void TForm::PaintOn(TCanvas& canvas, const std::function<void()>& present) {
+  AttachCanvas(&canvas);
+  try {
+    DoPaint();
+  } catch (...) {
+    AttachCanvas(nullptr);
+    present();
+    throw;
+  }
+  AttachCanvas(nullptr);
+  present();
+}
+
 void TForm::DoKeyDown(std::uint16_t key, TShiftState shift) {
   if (OnKeyDown) OnKeyDown(*this, key, shift);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class TForm : public TObject {
   void DoCreate();
   void DoDestroy();
   void DoPaint();
+  // DoPaint on canvas; then, also when a handler throws, the canvas is let go
+  // and present shows what was drawn.
+  void PaintOn(TCanvas& canvas, const std::function<void()>& present);
   void DoKeyDown(std::uint16_t key, TShiftState shift);
   void DoMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
   void DoMouseMove(TShiftState shift, std::int32_t x, std::int32_t y);

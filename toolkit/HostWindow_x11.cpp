@@ -203,16 +203,7 @@ class THostX11Window final : public TNativeWindow {
     MakeImage();
     TImageCanvas canvas(image_, tables_, opaque_);
     canvas.Fill(form_.Color);
-    form_.AttachCanvas(&canvas);
-    try {
-      form_.DoPaint();
-    } catch (...) {
-      form_.AttachCanvas(nullptr);
-      Show();
-      throw;
-    }
-    form_.AttachCanvas(nullptr);
-    Show();
+    form_.PaintOn(canvas, [&] { Show(); });
   }
 
  private:

@@ -234,16 +234,7 @@ void TSdlWindow::Paint() {
   SDL_FillRect(surface, nullptr,
                SDL_MapRGB(surface->format, form_.Color.R, form_.Color.G, form_.Color.B));
   TSurfaceCanvas canvas(surface);
-  form_.AttachCanvas(&canvas);
-  try {
-    form_.DoPaint();
-  } catch (...) {
-    form_.AttachCanvas(nullptr);
-    SDL_UpdateWindowSurface(window_);
-    throw;
-  }
-  form_.AttachCanvas(nullptr);
-  SDL_UpdateWindowSurface(window_);
+  form_.PaintOn(canvas, [&] { SDL_UpdateWindowSurface(window_); });
 }
 
 std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {

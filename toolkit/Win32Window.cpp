@@ -344,18 +344,10 @@ void TWin32Window::Paint() {
   if (dc == nullptr) return;
   const COLORREF colour = RGB(form_.Color.R, form_.Color.G, form_.Color.B);
   TDeviceCanvas canvas(dc, form_.Width(), form_.Height(), rows_);
-  form_.AttachCanvas(&canvas);
-  try {
-    form_.DoPaint();
-  } catch (...) {
-    form_.AttachCanvas(nullptr);
+  form_.PaintOn(canvas, [&] {
     canvas.FillAround(colour);
     ::ReleaseDC(window_, dc);
-    throw;
-  }
-  form_.AttachCanvas(nullptr);
-  canvas.FillAround(colour);
-  ::ReleaseDC(window_, dc);
+  });
 }
 
 }  // namespace
