@@ -7,14 +7,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 namespace ssaver::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ssaver::testing;
 
 const std::string kEntry = "\t\t\t\t/s/show.scr --root\t\t\t    \\n";
 
@@ -77,39 +82,59 @@ TEST(InstallSaver, PathsAreOneShellWord) {
   EXPECT_EQ(ShellQuote("/h/it's;$(x).scr"), "'/h/it'\\''s;$(x).scr'");
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// HOME names path while it lives, as before afterwards.
+class THomeFolder {
+ public:
+  explicit THomeFolder(const fs::path& path) {
+    if (const char* home = std::getenv("HOME")) saved_ = home;
+    ::setenv("HOME", path.c_str(), 1);
+  }
+  ~THomeFolder() {
+    if (saved_) {
+      ::setenv("HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  THomeFolder(const THomeFolder&) = delete;
+  THomeFolder& operator=(const THomeFolder&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // The command in a home folder of its own: a backup of what it changed, no
 // second entry, and the shows it refuses.
 TEST(InstallSaver, CommandRegistersABoundShowOnce) {
-  const std::string bin = std::getenv("SSAVER_BIN_DIR");
-  const fs::path home =
-      fs::temp_directory_path() / ("ssaver-install-" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home);
+  const ScratchFolder scratch, io;
+  const fs::path home = scratch.Path();
+  const THomeFolder homeFolder(home);
+  RunResult last;
+  // args: words separated by single spaces.
   const auto run = [&](const std::string& args) {
-    const std::string command = "cd '" + home.string() + "' && HOME='" + home.string() + "' '" +
-                                bin + "/ssaver-pack' " + args + " >out 2>err";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> words;
+    std::istringstream split(args);
+    for (std::string word; split >> word;) words.push_back(word);
+    last = RunProgram(SSAVER_PACK_PATH, words, io.Path(), {}, home);
+    return last.status;
   };
-  fs::copy_file(fs::path(std::getenv("SSAVER_SOURCE_DIR")) / "samples/moon.jpg", home / "one.jpg");
-  ASSERT_EQ(run("bind --output show.scr one.jpg"), 0) << ReadFile(home / "err");
-  std::ofstream(home / ".xscreensaver") << "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\n";
+  const char* sources = std::getenv("SSAVER_SOURCE_DIR");
+  ASSERT_NE(sources, nullptr) << "SSAVER_SOURCE_DIR must name the source tree";
+  fs::copy_file(fs::path(sources) / "samples/moon.jpg", home / "one.jpg");
+  ASSERT_EQ(run("bind --output show.scr one.jpg"), 0) << last.err;
+  WriteWholeFile(home / ".xscreensaver", "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\n");
 
-  EXPECT_EQ(run("install-saver show.scr"), 0) << ReadFile(home / "err");
-  const std::string once = ReadFile(home / ".xscreensaver");
+  EXPECT_EQ(run("install-saver show.scr"), 0) << last.err;
+  const std::string once = ReadWholeFile(home / ".xscreensaver");
   EXPECT_NE(once.find("mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nprograms:"), std::string::npos);
   EXPECT_NE(once.find("\t" + (home / "show.scr").string() + " --root\t"), std::string::npos)
       << once;
-  EXPECT_EQ(ReadFile(home / ".xscreensaver.bak"), "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\n");
+  EXPECT_EQ(ReadWholeFile(home / ".xscreensaver.bak"),
+            "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\n");
 
   EXPECT_EQ(run("install-saver ./show.scr"), 0);
-  EXPECT_EQ(ReadFile(home / ".xscreensaver"), once);
-  EXPECT_NE(ReadFile(home / "out").find("already"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(home / ".xscreensaver"), once);
+  EXPECT_NE(last.out.find("already"), std::string::npos);
 
   const struct {
     const char* args;
@@ -125,12 +150,11 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.args);
     EXPECT_EQ(run(r.args), r.status);
-    EXPECT_NE(ReadFile(home / "err").find(r.message), std::string::npos) << ReadFile(home / "err");
+    EXPECT_NE(last.err.find(r.message), std::string::npos) << last.err;
   }
   chmod((home / "one.jpg").c_str(), 0755);
   EXPECT_EQ(run("install-saver one.jpg"), 1);
-  EXPECT_EQ(ReadFile(home / ".xscreensaver"), once);
-  fs::remove_all(home);
+  EXPECT_EQ(ReadWholeFile(home / ".xscreensaver"), once);
 }
 
 }  // namespace
