@@ -79,6 +79,18 @@ class TProtection {
   // object after it, except in decoding, which undoes the two in the
   // opposite order: this object first, the chained one last.
   void CodeBlock(void* buffer, std::int32_t size, ProtectionAction action);
+  // BeginCoding, pass(), then EndCoding, also when the pass fails.
+  template <class Pass>
+  void CodingPass(ProtectionAction action, Pass&& pass) {
+    BeginCoding(action);
+    try {
+      pass();
+    } catch (...) {
+      EndCoding(action);
+      throw;
+    }
+    EndCoding(action);
+  }
 
   // Told by a hash chained to this object: a digest began (digest holds its
   // starting state) or ended (digest holds the final digest). Both may write

@@ -28,23 +28,10 @@ bool IsBlankName(const std::string& name) {
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-// BeginCoding, the pass, then EndCoding, also when the pass fails.
-template <class Pass>
-void Bracketed(TProtection& object, ProtectionAction action, Pass&& pass) {
-  object.BeginCoding(action);
-  try {
-    pass();
-  } catch (...) {
-    object.EndCoding(action);
-    throw;
-  }
-  object.EndCoding(action);
-}
-
 }  // namespace
 
 std::int32_t TProtection::ProcessBuffer(void* buffer, std::int32_t size, ProtectionAction action) {
-  Bracketed(*this, action, [&] { CodeBlock(buffer, size, action); });
+  CodingPass(action, [&] { CodeBlock(buffer, size, action); });
   return size;
 }
 
@@ -53,7 +40,7 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int32_t siz
   if (source == nullptr) return;
   if (dest == nullptr) dest = source;
   TStreamPieces pieces(*source, size);
-  Bracketed(*this, action, [&] {
+  CodingPass(action, [&] {
     pieces.Code(this, *dest, action != actCalc,
                 [&](void* piece, std::int32_t length) { CodeBlock(piece, length, action); });
   });

@@ -46,16 +46,11 @@ struct PassProgress {
 // the same however long it runs.
 void HashPieces(THash_MD4& hash, TStream& source) {
   std::vector<std::byte> piece(static_cast<std::size_t>(kReadPiece));
-  hash.BeginCoding(actCalc);
-  try {
+  hash.CodingPass(actCalc, [&] {
     while (const std::size_t n = ReadSome(source, piece.data(), piece.size())) {
       hash.CodeBlock(piece.data(), static_cast<std::int32_t>(n), actCalc);
     }
-  } catch (...) {
-    hash.EndCoding(actCalc);
-    throw;
-  }
-  hash.EndCoding(actCalc);
+  });
 }
 
 // One pass of actCalc over the whole stream; the digest is left in the hash.
