@@ -41,11 +41,8 @@ TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation
 
 }  // namespace
 
-TSize FittedSize(const TJpegDecoder& decoder, TSize box) {
-  const TOrientation orientation = decoder.Orientation();
-  TSize size = StoredFit(decoder, box, orientation);
-  if (SwapsAxes(orientation)) std::swap(size.Width, size.Height);
-  return size;
+bool NeedsScaling(const TJpegDecoder& decoder, TSize box) {
+  return StoredFit(decoder, box, decoder.Orientation()) != TSize{decoder.Width(), decoder.Height()};
 }
 
 TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch) {

@@ -25,8 +25,9 @@ TSize FitSize(TSize picture, TSize box) noexcept;
 // The smallest n in 1..8 for which a decode at n/8 is at least `target`.
 int DctEighthsFor(TSize picture, TSize target) noexcept;
 
-// The size the decoder's picture is shown at in box, orientation applied.
-TSize FittedSize(const TJpegDecoder& decoder, TSize box);
+// Whether fitting the decoder's picture into box, orientation applied, makes
+// it smaller.
+bool NeedsScaling(const TJpegDecoder& decoder, TSize box);
 
 // Decodes the picture fitted into box with its orientation applied, into
 // `out`; `scratch` is working memory. Both grow only, so they are worth

@@ -64,9 +64,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::st
     result.turned = orientation != TOrientation::Normal;
     if (processing.fit) {
       const TSize box{processing.fit->width, processing.fit->height};
-      TSize upright{decoder.Width(), decoder.Height()};
-      if (SwapsAxes(orientation)) std::swap(upright.Width, upright.Height);
-      if (FittedSize(decoder, box) != upright) {
+      if (NeedsScaling(decoder, box)) {
         result.scaled = true;
         const TRgbView fitted = DecodeFitted(decoder, box, memory.out, memory.scratch);
         result.bytes = Encode(fitted, decoder.Chroma(), processing.quality);
