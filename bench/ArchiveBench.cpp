@@ -252,7 +252,6 @@ void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Repetitions(kTickRepetitions);
-  table.ReadManualTime("fit/vipsthumbnail");
   for (const EntryKind kind : {EntryKind::Plain, EntryKind::EncryptedCompressed}) {
     const std::string name = TickName(200, kind, kFitScreen);
     Register(name, Tick, data.Archive(200, kind), EntryName(kind, true), kFitScreen)

@@ -43,8 +43,10 @@ class TableReporter : public benchmark::ConsoleReporter {
         continue;
       }
       const std::string& name = run.run_name.function_name;
-      const double time =
-          table_.ReadsManualTime(name) ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      // A benchmark that sets its own time (the CPU time of a child process)
+      // is read by that time instead of this process's CPU time.
+      const double time = run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime()
+                                                                  : run.GetAdjustedCPUTime();
       table_.RecordTime(name, time / benchmark::GetTimeUnitMultiplier(run.time_unit));
     }
   }

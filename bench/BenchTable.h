@@ -7,7 +7,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +45,6 @@ class Table {
   void Record(const std::string& key, double value) { values_[key] = value; }
   // Best CPU time of one iteration, in seconds.
   void RecordTime(const std::string& name, double seconds) { values_[name] = seconds; }
-  // The benchmark sets its own time (the CPU time of a child process), which
-  // the table then reads instead of this process's CPU time.
-  void ReadManualTime(const std::string& name) { manualTime_.insert(name); }
-  bool ReadsManualTime(const std::string& name) const { return manualTime_.count(name) != 0; }
 
   void Print() const;
 
@@ -62,7 +57,6 @@ class Table {
 
   std::vector<Row> rows_;
   std::map<std::string, double> values_;
-  std::set<std::string> manualTime_;
 };
 
 // The least of the repetitions: noise only ever adds time.

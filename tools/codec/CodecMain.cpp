@@ -31,9 +31,9 @@ std::string ToolHelp() {
     std::snprintf(line, sizeof line, "  %-10s %s\n", command->name, command->summary);
     text += line;
   }
-  text += "\n" + StringFormatNumbersHelp() +
-          "\n"
-          "Exit status: 0 on success, 1 on failure, 2 for a wrong command line.\n";
+  text += '\n';
+  text += StringFormatNumbersHelp();
+  text += "\nExit status: 0 on success, 1 on failure, 2 for a wrong command line.\n";
   return text;
 }
 
