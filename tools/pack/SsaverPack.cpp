@@ -220,17 +220,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Adds the entry's name to the reason of a failure of its data.
-template <typename Body>
-void NamingTheEntry(const std::string& name, Body body) {
-  try {
-    body();
-  } catch (EZlibError& error) {
-    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
-    throw;
-  } catch (EReadError& error) {
-    error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
-    throw;
-  }
+void AddEntryName(Exception& error, const std::string& name) {
+  error.SetReason(error.Reason().empty() ? name : name + ": " + error.Reason());
 }
 
 // The options that choose pictures and say what to do with them, shared by
@@ -463,12 +454,12 @@ int Extract(const std::vector<std::string>& words) {
   const std::string& archive = line.positional[0];
   const std::string& name = line.positional[1];
   const std::string* output = line.Value("--output");
+  const std::string* passwordFile = line.Value("--password-file");
   if (output != nullptr) {
     std::vector<std::string> inputs = {archive};
-    if (const std::string* file = line.Value("--password-file")) inputs.push_back(*file);
+    if (passwordFile != nullptr) inputs.push_back(*passwordFile);
     RefuseOutputOverInput(*output, inputs);
   }
-  const std::string* passwordFile = line.Value("--password-file");
   SecretString passwordFromFile;
   if (passwordFile != nullptr) passwordFromFile = ReadPasswordFile(*passwordFile);
 
@@ -488,7 +479,15 @@ int Extract(const std::vector<std::string>& words) {
         FormatText("%s is encrypted and cannot be extracted with an empty password", name.c_str()));
   }
   TMemoryStream entry;
-  NamingTheEntry(name, [&] { reader.ExtractFile(name, entry, password); });
+  try {
+    reader.ExtractFile(name, entry, password);
+  } catch (EZlibError& error) {
+    AddEntryName(error, name);
+    throw;
+  } catch (EReadError& error) {
+    AddEntryName(error, name);
+    throw;
+  }
 
   if (output != nullptr) {
     TOutputFile out(*output);
