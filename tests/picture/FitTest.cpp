@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include "picture/JpegDecoder.h"
+#include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 
 namespace ssaver {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using ssaver::testing::ByteSpan;
 
 TEST(FitSize, ScalesDownKeepingTheAspectAndFillsTheLimitingSide) {
   struct Case {
@@ -110,7 +109,7 @@ TEST(DecodeFitted, MatchesImageMagicksLanczosResizeAbove35dB) {
   GTEST_SKIP() << "the reference, ImageMagick, is Linux's: this runs in the Linux build";
 #endif
   const std::string jpeg = samples::EncodeJpeg(MakePhotoLike(1600, 1200));
-  TJpegDecoder decoder(Bytes(jpeg));
+  TJpegDecoder decoder(ByteSpan(jpeg));
   TPixelBuffer out, scratch;
   // 500 x 375: decoded at 3/8 (600 x 450), then resampled.
   const TRgbView fitted = DecodeFitted(decoder, {500, 500}, out, scratch);
@@ -138,7 +137,7 @@ TEST(DecodeFitted, GivesTheFittedSizeForEveryKindAndKeepsColours) {
     SCOPED_TRACE(int(kind));
     const std::string jpeg = samples::EncodeJpeg(flat, kind);
     for (const TSize box : {TSize{50, 50}, TSize{1, 1}, TSize{203, 97}, TSize{300, 300}}) {
-      TJpegDecoder decoder(Bytes(jpeg));
+      TJpegDecoder decoder(ByteSpan(jpeg));
       TPixelBuffer out, scratch;
       const TRgbView fitted = DecodeFitted(decoder, box, out, scratch);
       EXPECT_EQ((TSize{fitted.Width, fitted.Height}), FitSize({203, 97}, box));

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "picture/JpegDecoder.h"
+#include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 
 namespace ssaver {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using ssaver::testing::ByteSpan;
 
 TEST(EncodeJpeg, WritesABaselineFileWithTheChosenSamplingAndNoMetadata) {
   samples::RgbImage image = samples::MakeTestImage(97, 61);
@@ -26,7 +25,7 @@ TEST(EncodeJpeg, WritesABaselineFileWithTheChosenSamplingAndNoMetadata) {
                        Case{TChromaSampling::Full444, TChroma::Full444}}) {
     SCOPED_TRACE(int(c.expected));
     const std::string jpeg = EncodeJpeg(view, 90, c.sampling);
-    EXPECT_EQ(TJpegDecoder(Bytes(jpeg)).Chroma(), c.expected);
+    EXPECT_EQ(TJpegDecoder(ByteSpan(jpeg)).Chroma(), c.expected);
     EXPECT_NE(jpeg.find("\xFF\xC0"), std::string::npos);  // baseline frame
     EXPECT_EQ(jpeg.find("\xFF\xC2"), std::string::npos);  // no progressive one
     EXPECT_EQ(jpeg.find("\xFF\xE1"), std::string::npos);  // no EXIF

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "picture/JpegDecoder.h"
+#include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 
 namespace ssaver {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using ssaver::testing::ByteSpan;
 
 TEST(ApplyOrientation, TurnsAnAsymmetricPictureAsEachTagSays) {
   // a b c
@@ -50,7 +49,7 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
     for (const bool bigEndian : {true, false}) {
       SCOPED_TRACE(::testing::Message() << tag << (bigEndian ? " MM" : " II"));
       EXPECT_EQ(
-          TJpegDecoder(Bytes(samples::WithExifOrientation(jpeg, tag, bigEndian))).Orientation(),
+          TJpegDecoder(ByteSpan(samples::WithExifOrientation(jpeg, tag, bigEndian))).Orientation(),
           static_cast<TOrientation>(tag));
     }
   }
@@ -58,7 +57,7 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
   const std::string tagged = samples::WithExifOrientation(jpeg, 6);
   const std::string payload =
       tagged.substr(6, (std::uint8_t(tagged[4]) << 8 | std::uint8_t(tagged[5])) - 2);
-  ASSERT_EQ(ExifOrientation(Bytes(payload)), TOrientation::Rotate90);
+  ASSERT_EQ(ExifOrientation(ByteSpan(payload)), TOrientation::Rotate90);
   struct Case {
     const char* name;
     std::string bytes;
@@ -73,16 +72,16 @@ TEST(ExifOrientation, ReadsTheTagInEitherByteOrderAndIgnoresWhatIsNotOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TJpegDecoder(Bytes(c.bytes)).Orientation(), TOrientation::Normal);
+    EXPECT_EQ(TJpegDecoder(ByteSpan(c.bytes)).Orientation(), TOrientation::Normal);
   }
   for (const std::string& bad : {std::string(), payload.substr(0, 6), payload.substr(0, 20),
                                  wrongType, std::string("Exif\0\0XX\0*", 10)}) {
-    EXPECT_EQ(ExifOrientation(Bytes(bad)), TOrientation::Normal);
+    EXPECT_EQ(ExifOrientation(ByteSpan(bad)), TOrientation::Normal);
   }
 }
 
 TEST(ExifOrientation, AnUnreadableJpegRaisesThePictureError) {
-  EXPECT_THROW(TJpegDecoder(Bytes("not a JPEG")).Orientation(), EJPEG);
+  EXPECT_THROW(TJpegDecoder(ByteSpan("not a JPEG")).Orientation(), EJPEG);
 }
 
 }  // namespace

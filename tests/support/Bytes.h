@@ -31,6 +31,9 @@ inline std::string ToHex(const void* data, std::size_t size) {
 inline Bytes AsBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
+inline std::span<const std::uint8_t> ByteSpan(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 inline std::span<const std::byte> BytesOf(std::string_view text) {
   return std::as_bytes(std::span<const char>(text.data(), text.size()));
 }
