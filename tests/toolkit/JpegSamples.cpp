@@ -130,7 +130,11 @@ RgbImage DecodeJpeg(const std::string& jpeg) {
 }
 
 std::string WithExifOrientation(const std::string& jpeg, int value, bool bigEndian) {
-  // "Exif\0\0", a TIFF header, IFD0 with one SHORT entry (tag 0x0112), no next IFD.
+  return WithExif(jpeg, value, "", bigEndian);
+}
+
+std::string WithExif(const std::string& jpeg, int orientation, const std::string& takenAt,
+                     bool bigEndian) {
   const auto u16 = [bigEndian](unsigned v) {
     return bigEndian ? std::string{char(v >> 8), char(v & 0xFF)}
                      : std::string{char(v & 0xFF), char(v >> 8)};
@@ -138,13 +142,26 @@ std::string WithExifOrientation(const std::string& jpeg, int value, bool bigEndi
   const auto u32 = [&](unsigned v) {
     return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
   };
-  std::string payload = std::string("Exif\0\0", 6) + (bigEndian ? "MM" : "II") + u16(42) + u32(8) +
-                        u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(unsigned(value)) + u16(0) +
-                        u32(0);
-  const std::string segment =
-      "\xFF\xE1" + std::string{char((payload.size() + 2) >> 8), char((payload.size() + 2) & 0xFF)} +
-      payload;
-  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+  const auto entry = [&](unsigned tag, unsigned type, unsigned count, const std::string& value) {
+    return u16(tag) + u16(type) + u32(count) + value;
+  };
+  // A TIFF header, IFD0 (orientation, the pointer to the EXIF IFD), no next
+  // IFD; then the EXIF IFD with the date taken and its text.
+  const int ifd0Count = (orientation ? 1 : 0) + (takenAt.empty() ? 0 : 1);
+  const unsigned exifIfd = 8 + 2 + 12 * ifd0Count + 4;
+  std::string ifd0 = u16(ifd0Count);
+  if (orientation) ifd0 += entry(0x0112, 3, 1, u16(unsigned(orientation)) + u16(0));
+  if (!takenAt.empty()) ifd0 += entry(0x8769, 4, 1, u32(exifIfd));
+  ifd0 += u32(0);
+  std::string tiff = (bigEndian ? "MM" : "II") + u16(42) + u32(8) + ifd0;
+  if (!takenAt.empty()) {
+    const unsigned text = exifIfd + 2 + 12 + 4;
+    tiff += u16(1) + entry(0x9003, 2, 20, u32(text)) + u32(0) + takenAt + std::string(1, '\0');
+  }
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = payload.size() + 2;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + std::string{char(length >> 8), char(length & 0xFF)} +
+         payload + jpeg.substr(2);
 }
 
 namespace {

@@ -41,6 +41,11 @@ RgbImage DecodeJpeg(const std::string& jpeg);
 // bigEndian chooses the TIFF byte order.
 std::string WithExifOrientation(const std::string& jpeg, int value, bool bigEndian = true);
 
+// jpeg with an EXIF segment in front of its other segments: an orientation
+// tag (0: none) and a date taken ("YYYY:MM:DD hh:mm:ss"; empty: none).
+std::string WithExif(const std::string& jpeg, int orientation, const std::string& takenAt,
+                     bool bigEndian = false);
+
 // The same file with the frame header claiming width x height.
 std::string WithFrameSize(std::string jpeg, std::uint16_t width, std::uint16_t height);
 

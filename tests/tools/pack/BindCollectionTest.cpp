@@ -36,32 +36,6 @@ std::string BigEndian16(std::size_t v) {
   return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
 }
 
-// jpeg with an EXIF segment in front of its other segments: an orientation
-// tag (0: none) and a date taken (empty: none), little-endian TIFF.
-std::string WithExif(const std::string& jpeg, int orientation, const std::string& takenAt) {
-  const auto u16 = [](unsigned v) {
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
-  };
-  const auto u32 = [&](unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); };
-  const auto entry = [&](unsigned tag, unsigned type, unsigned count, const std::string& value) {
-    return u16(tag) + u16(type) + u32(count) + value;
-  };
-  const int ifd0Count = (orientation ? 1 : 0) + (takenAt.empty() ? 0 : 1);
-  const unsigned exifIfd = 8 + 2 + 12 * ifd0Count + 4;
-  std::string ifd0 = u16(ifd0Count);
-  if (orientation) ifd0 += entry(0x0112, 3, 1, u16(orientation) + u16(0));
-  if (!takenAt.empty()) ifd0 += entry(0x8769, 4, 1, u32(exifIfd));
-  ifd0 += u32(0);
-  std::string tiff = "II*" + std::string(1, '\0') + u32(8) + ifd0;
-  if (!takenAt.empty()) {
-    const unsigned text = exifIfd + 2 + 12 + 4;
-    tiff += u16(1) + entry(0x9003, 2, 20, u32(text)) + u32(0) + takenAt + std::string(1, '\0');
-  }
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  return jpeg.substr(0, 2) + "\xFF\xE1" + BigEndian16(payload.size() + 2) + payload +
-         jpeg.substr(2);
-}
-
 // A picture of noise: like a camera's, its JPEG file hardly deflates.
 std::string NoisyJpeg(int width, int height) {
   samples::RgbImage image{width, height,
@@ -283,7 +257,7 @@ TEST_F(BindCollectionTest, OrderModesSortStablyAndShuffleBySeed) {
   const auto now = fs::file_time_type::clock::now();
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const Picture& p = pictures[i];
-    Write("in/" + p.name, WithExif(Jpeg(16, 16, static_cast<int>(i)), 0, p.takenAt));
+    Write("in/" + p.name, samples::WithExif(Jpeg(16, 16, static_cast<int>(i)), 0, p.takenAt));
     fs::last_write_time(folder_.Path() / "in" / p.name, now + std::chrono::seconds(p.mtime));
     given.push_back("in/" + p.name);
   }
@@ -441,14 +415,14 @@ std::vector<FitCase> FitCases() {
       {"landscape", Jpeg(200, 100, 1), 64, 32, false},
       {"smaller than the box", Jpeg(40, 30, 2), 40, 30, true},
       {"exactly the box", Jpeg(64, 48, 3), 64, 48, true},
-      {"smaller, turned", WithExif(Jpeg(40, 30, 4), 6, ""), 30, 40, false},
+      {"smaller, turned", samples::WithExif(Jpeg(40, 30, 4), 6, ""), 30, 40, false},
       {"progressive", Jpeg(200, 150, 5, JpegKind::Progressive), 64, 48, false},
       {"grayscale", Jpeg(200, 150, 6, JpegKind::Gray), 64, 48, false},
       {"cmyk", Jpeg(200, 150, 7, JpegKind::AdobeCmyk), 64, 48, false},
   };
   // A camera held every way: stored 160x120, tags 5..8 stand it upright.
   for (int tag = 1; tag <= 8; ++tag) {
-    cases.push_back({"", WithExif(Jpeg(160, 120, 10 + tag), tag, "2020:01:01 00:00:00"),
+    cases.push_back({"", samples::WithExif(Jpeg(160, 120, 10 + tag), tag, "2020:01:01 00:00:00"),
                      tag >= 5 ? 36 : 64, 48, false});
   }
   return cases;
@@ -496,9 +470,9 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
 TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
   // 64x48 is whole 16x16 blocks: turned without loss. 50x30 is not: its
   // pixels are turned and encoded again at --quality.
-  Write("whole.jpg", WithExif(Jpeg(64, 48, 1), 6, ""));
-  Write("ragged.jpg", WithExif(Jpeg(50, 30, 2), 8, ""));
-  Write("upright.jpg", WithExif(Jpeg(50, 30, 3), 1, ""));
+  Write("whole.jpg", samples::WithExif(Jpeg(64, 48, 1), 6, ""));
+  Write("ragged.jpg", samples::WithExif(Jpeg(50, 30, 2), 8, ""));
+  Write("upright.jpg", samples::WithExif(Jpeg(50, 30, 3), 1, ""));
   Bind({"--orient", "--quality", "95", "whole.jpg", "ragged.jpg", "upright.jpg"});
   EXPECT_EQ(Entry("upright.jpg"), Read("upright.jpg"));
   for (const auto& [name, size, least] :
