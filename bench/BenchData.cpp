@@ -1,7 +1,5 @@
 #include "bench/BenchData.h"
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 
 #include "archive/ArchiveWriter.h"
+#include "bench/JpegWriting.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
 
@@ -162,34 +161,6 @@ std::vector<std::uint8_t> MakePhotoPixels(int width, int height, std::uint32_t s
     }
   }
   return pixels;
-}
-
-std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
-                                     int quality) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);  // the inputs are ours: libjpeg's exit is fine here
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + cinfo.next_scanline * stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<std::uint8_t> jpeg(out, out + outSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return jpeg;
 }
 
 std::vector<std::byte> ReadWholeFile(const std::string& path) {

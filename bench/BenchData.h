@@ -60,8 +60,6 @@ class BenchData {
 // noiseBits bits per channel.
 std::vector<std::uint8_t> MakePhotoPixels(int width, int height, std::uint32_t seed,
                                           int noiseBits = 4);
-std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int width, int height,
-                                     int quality);
 
 std::vector<std::byte> ReadWholeFile(const std::string& path);
 
