@@ -1,6 +1,7 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ssaver {
 
@@ -29,6 +30,13 @@ TCanvas& TForm::Canvas() noexcept {
 void TForm::SetSize(std::int32_t width, std::int32_t height) noexcept {
   width_ = width;
   height_ = height;
+  if (!monitorsGiven_) monitors_.assign(1, TRect{0, 0, width, height});
+}
+
+void TForm::SetMonitors(std::vector<TRect> monitors) {
+  monitorsGiven_ = !monitors.empty();
+  monitors_ =
+      monitorsGiven_ ? std::move(monitors) : std::vector<TRect>{TRect{0, 0, width_, height_}};
 }
 
 bool TForm::TakeInvalidate() noexcept {

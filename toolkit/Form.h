@@ -53,11 +53,17 @@ class TForm : public TObject {
   void Invalidate() noexcept { invalidated_ = true; }
   std::int32_t Width() const noexcept { return width_; }
   std::int32_t Height() const noexcept { return height_; }
+  // The monitors the window covers, each as its part of the client area, in
+  // the desktop's order (the primary first). One rect covering the whole
+  // window unless the window's backend gave more.
+  const std::vector<TRect>& Monitors() const noexcept { return monitors_; }
   // The surface of the paint in progress; outside a paint it draws nowhere.
   TCanvas& Canvas() noexcept;
 
   // For the toolkit (and tests): the native window's side of the form.
   void SetSize(std::int32_t width, std::int32_t height) noexcept;
+  // The backend's monitors (empty: the whole window is one monitor again).
+  void SetMonitors(std::vector<TRect> monitors);
   void AttachCanvas(TCanvas* canvas) noexcept { canvas_ = canvas; }
   bool CloseRequested() const noexcept { return closeRequested_; }
   // True once after each Invalidate.
@@ -82,6 +88,8 @@ class TForm : public TObject {
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
+  std::vector<TRect> monitors_{TRect{}};
+  bool monitorsGiven_ = false;
   bool closeRequested_ = false;
   bool invalidated_ = false;
   TCanvas* canvas_ = nullptr;

@@ -22,6 +22,15 @@ struct TRgbPixels {
   std::int32_t Top = 0;
 };
 
+// A rectangle, in the coordinates of whatever holds it.
+struct TRect {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  bool operator==(const TRect&) const = default;
+};
+
 // Where a side of `size` pixels starts when centred on a side of `box` pixels:
 // truncating division, so a picture 3 pixels wider than its box sits at -1.
 std::int32_t CentredOrigin(std::int32_t box, std::int32_t size) noexcept;
