@@ -1,25 +1,20 @@
 #include "app/HostWindowChoice.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <limits>
 
 #include "platform/Format.h"
+#include "platform/NumberText.h"
 
 namespace ssaver {
 
 THostWindowId ParseHostWindowId(const std::string& text, const std::string& source) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value =
-      text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' '
-          ? 0
-          : std::strtoull(begin, &end, 0);
-  if (value == 0 || errno != 0 || end == nullptr || *end != '\0') {
+  const std::optional<THostWindowId> id = ParseNumber<THostWindowId>(
+      text, 1, std::numeric_limits<THostWindowId>::max(), TNumberBase::Prefixed);
+  if (!id) {
     throw EHostWindowError(
         FormatText("%s is not a window id: \"%s\"", source.c_str(), text.c_str()));
   }
-  return static_cast<THostWindowId>(value);
+  return *id;
 }
 
 }  // namespace ssaver
