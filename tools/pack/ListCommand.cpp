@@ -1,7 +1,4 @@
 // list: the names of a show's entries, and with --long how each is stored.
-#include <algorithm>
-
-#include "archive/PLComp.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
 #include "tools/common/NameEscaping.h"
@@ -11,8 +8,9 @@
 namespace ssaver::tools {
 namespace {
 
-std::string SizeText(bool known, std::int64_t value) {
-  return known ? FormatText("%lld", static_cast<long long>(value)) : std::string("?");
+// "?" for a size that is not known.
+std::string SizeText(std::optional<std::int64_t> size) {
+  return size ? FormatText("%lld", static_cast<long long>(*size)) : std::string("?");
 }
 
 int RunList(const CommandArguments& arguments) {
@@ -28,28 +26,18 @@ int RunList(const CommandArguments& arguments) {
   for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
     const TFileEntry& entry = catalogue[i];
     if (wide) {
-      bool known = true;
-      TDataBlockHeader header;
+      // A data block outside the archive shows neither size.
+      std::optional<std::int64_t> stored;
+      std::optional<std::int64_t> extracted;
       try {
-        header = reader.ReadDataBlockHeader(entry);
+        const TDataBlockHeader header = reader.ReadDataBlockHeader(entry);
+        stored = header.StoredSize;
+        extracted = entry.ExtractedSize(header);
       } catch (const EReadError&) {
-        known = false;
-      }
-      std::int64_t size = header.StoredSize;
-      bool sizeKnown = known;
-      if (entry.Compression != 0) {
-        // What extraction gives: nothing for a size of 0 or less; a size
-        // past the inflation limit is refused.
-        size = std::max<std::int64_t>(header.UncompressedSize, 0);
-        sizeKnown = known && header.UncompressedSize <= kMaxInflatedEntrySize;
-      } else if (entry.IsEncrypted()) {
-        // The encrypted password marker follows the body.
-        size -= 4;
-        sizeKnown = known && size >= 0;
       }
       const char flags[3] = {entry.IsEncrypted() ? 'e' : '-', entry.Compression ? 'z' : '-', 0};
-      text += FormatText("%-5s %10s %10s  ", flags, SizeText(known, header.StoredSize).c_str(),
-                         SizeText(sizeKnown, size).c_str());
+      text += FormatText("%-5s %10s %10s  ", flags, SizeText(stored).c_str(),
+                         SizeText(extracted).c_str());
     }
     text += EscapeName(entry.Name);
     text += '\n';
