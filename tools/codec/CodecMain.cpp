@@ -17,6 +17,7 @@ std::string ToolHelp() {
   std::string text =
       "Usage: ssaver-codec COMMAND [OPTIONS]\n"
       "       ssaver-codec COMMAND --help\n"
+      "       ssaver-codec --version\n"
       "\n"
       "The ssaver protection framework on the command line. Commands read their\n"
       "data from standard input (or the files named) and write it to standard\n"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Version.h"
+
 namespace ssaver::tools {
 
 namespace {
@@ -25,6 +27,10 @@ int Dispatch(const ToolFrontEnd& tool, const std::vector<std::string>& words) {
   const std::string& first = words[0];
   if (first == "--help" || first == "-h") {
     Print(tool.toolHelp());
+    return kExitOk;
+  }
+  if (first == "--version") {
+    Print(std::string(tool.name) + " " + kSsaverVersion + "\n");
     return kExitOk;
   }
   if (first == "help") {

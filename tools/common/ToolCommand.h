@@ -63,8 +63,8 @@ struct ToolFrontEnd {
 };
 
 // Runs the command line of a tool: "COMMAND [OPTIONS]", "COMMAND --help",
-// "help [COMMAND]", "--help" and "--version"; reports what escapes as
-// RunTool does and answers the exit status.
+// "help [COMMAND]", "--help" and "--version" ("TOOL VERSION" on standard
+// output); reports what escapes as RunTool does and answers the exit status.
 int RunCommandTool(const ToolFrontEnd& tool, const std::vector<std::string>& words);
 
 }  // namespace ssaver::tools

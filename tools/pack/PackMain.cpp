@@ -29,7 +29,7 @@ Messages go to standard error as "ssaver-pack: MESSAGE".
 std::string ToolHelp() {
   std::string text = "Usage:\n";
   for (const ToolCommand* command : ToolCommands()) text += command->usage;
-  text += "  ssaver-pack --help\n\n";
+  text += "  ssaver-pack --help\n  ssaver-pack --version\n\n";
   return text + ToolSectionsHelp() + kTailHelp;
 }
 
