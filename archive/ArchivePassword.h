@@ -7,8 +7,9 @@
 //      unset, empty or relative: ~/.config), its bytes less one trailing
 //      "\n" or "\r\n"; hosts that pass the saver a filtered environment still
 //      reach it. It is used only when it is a regular file owned by the user
-//      and not readable by group or others; otherwise the setting fails,
-//      saying why, rather than quietly falling back to a weaker password;
+//      that neither group nor others may read or write; otherwise (also for
+//      a link that leads nowhere) the setting fails, saying why, rather than
+//      quietly falling back to a weaker password;
 //   3. the default baked in at build time (CMake option SSAVER_ARCHIVE_PASSWORD).
 // Never log or show it.
 #pragma once

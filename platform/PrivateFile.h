@@ -1,7 +1,9 @@
 // Files that hold a secret of the user's own, such as a password kept in the
 // user's config folder. Such a file is used only when it is a regular file
-// that the user owns and that neither group nor others may read; anything
-// else could have been put there, or read, by someone else.
+// that the user owns and that neither group nor others may read or write;
+// anything else could have been put there, read or changed by someone else.
+// A name that leads nowhere (a dangling link) is refused, not taken for a
+// missing file.
 #pragma once
 
 #include <cstddef>

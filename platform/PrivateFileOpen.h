@@ -18,9 +18,18 @@ struct TPrivateFileOpening {
   std::uint64_t size = 0;               // as examined when opened
 };
 
+// The reasons every platform gives. A link is named as such: the advice to
+// change the file's mode would change the file it leads to.
+inline constexpr const char* kPrivateFileNotRegular = "it is not a regular file";
+inline constexpr const char* kPrivateFileLinkToMissing = "it is a link to a missing file";
+inline const char* PrivateFileNotOwned(bool link) {
+  return link ? "it is a link to a file the user does not own" : "it belongs to another user";
+}
+
 // Opens path without waiting (a FIFO is refused, not waited on) and checks
 // what was opened, not the name: a regular file of the user's own that
-// others may not read.
+// others may neither read nor change. Missing only when nothing has the name:
+// a link that leads nowhere is refused.
 TPrivateFileOpening OpenPrivateFile(const std::string& path);
 
 }  // namespace ssaver

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -41,21 +42,33 @@ bool OwnedByUs(HANDLE file) {
   return ours;
 }
 
+// Whether the name itself is a symbolic link (or another reparse point);
+// the name is examined, not what it leads to.
+bool IsLink(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 TPrivateFileOpening OpenPrivateFile(const std::string& path) {
   TPrivateFileOpening opened;
   // Backup semantics let a folder open too, so that it is refused for what
   // it is rather than with "Access denied".
-  const HANDLE h =
-      ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::wstring wide = WideFromUtf8(path);
+  const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      if (!IsLink(wide)) return opened;
       opened.status = TPrivateFile::Status::Refused;
-      opened.reason = LastSystemErrorText();
+      opened.reason = kPrivateFileLinkToMissing;
+      return opened;
     }
+    opened.status = TPrivateFile::Status::Refused;
+    ::SetLastError(error);
+    opened.reason = LastSystemErrorText();
     return opened;
   }
   auto stream = std::make_unique<TFileStream>(reinterpret_cast<TNativeFile>(h), path);
@@ -63,9 +76,9 @@ TPrivateFileOpening OpenPrivateFile(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    opened.reason = "it is not a regular file";
+    opened.reason = kPrivateFileNotRegular;
   } else if (!OwnedByUs(h)) {
-    opened.reason = "it belongs to another user";
+    opened.reason = PrivateFileNotOwned(IsLink(wide));
   } else {
     opened.status = TPrivateFile::Status::Read;
     opened.stream = std::move(stream);

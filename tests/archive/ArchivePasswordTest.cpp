@@ -82,45 +82,63 @@ TEST_F(PasswordFileTest, ContentLosesOneTrailingLineBreakOnly) {
 }
 
 TEST_F(PasswordFileTest, RefusedFilesSayWhy) {
+  // A file of the user's own, of another user (nobody's) and a link to it.
+  const auto linkTo = [](PasswordFileTest& t, mode_t mode, uid_t owner) {
+    std::ofstream(t.dir_ + "/shared") << "pw";
+    ASSERT_EQ(::chmod((t.dir_ + "/shared").c_str(), mode), 0);
+    if (owner != ::geteuid()) {
+      ASSERT_EQ(::chown((t.dir_ + "/shared").c_str(), owner, owner), 0);
+    }
+    ASSERT_EQ(::symlink("shared", t.path_.c_str()), 0);
+  };
+  constexpr uid_t kNobody = 65534;
   const struct {
     const char* what;
     std::function<void(PasswordFileTest&)> make;
     const char* reason;
+    bool needsRoot = false;
   } cases[] = {
       {"group-readable", [](PasswordFileTest& t) { t.Write("pw", 0640); },
-       "readable by group or others"},
+       "it is readable by group or others (make it private: chmod 600)"},
       {"other-readable", [](PasswordFileTest& t) { t.Write("pw", 0604); },
-       "readable by group or others"},
-      {"empty", [](PasswordFileTest& t) { t.Write("", 0600); }, "holds no password"},
+       "it is readable by group or others (make it private: chmod 600)"},
+      // Whoever may write it chooses the password.
+      {"group-writable", [](PasswordFileTest& t) { t.Write("pw", 0620); },
+       "it is writable by group or others (make it private: chmod 600)"},
+      {"other-writable", [](PasswordFileTest& t) { t.Write("pw", 0602); },
+       "it is writable by group or others (make it private: chmod 600)"},
+      {"empty", [](PasswordFileTest& t) { t.Write("", 0600); }, "it holds no password"},
       {"only a line break", [](PasswordFileTest& t) { t.Write("\r\n", 0600); },
-       "holds no password"},
+       "it holds no password"},
       {"too large", [](PasswordFileTest& t) { t.Write(std::string((1 << 20) + 1, 'x'), 0600); },
-       "larger than"},
+       "it is larger than 1048576 bytes"},
       {"a folder", [](PasswordFileTest& t) { ASSERT_EQ(::mkdir(t.path_.c_str(), 0700), 0); },
-       "not a regular file"},
+       "it is not a regular file"},
       // Opened without waiting for a writer.
       {"a FIFO", [](PasswordFileTest& t) { ASSERT_EQ(::mkfifo(t.path_.c_str(), 0600), 0); },
-       "not a regular file"},
-      {"a link to a readable file",
-       [](PasswordFileTest& t) {
-         std::ofstream(t.dir_ + "/shared") << "pw";
-         ASSERT_EQ(::chmod((t.dir_ + "/shared").c_str(), 0644), 0);
-         ASSERT_EQ(::symlink("shared", t.path_.c_str()), 0);
-       },
-       "readable by group or others"},
+       "it is not a regular file"},
+      // Not the built-in password: only a name that is not there falls through.
+      {"a dangling link",
+       [](PasswordFileTest& t) { ASSERT_EQ(::symlink("gone", t.path_.c_str()), 0); },
+       "it is a link to a missing file"},
+      // Changing the mode through the link would change the file it leads to.
+      {"a link to a readable file", [&](PasswordFileTest& t) { linkTo(t, 0644, ::geteuid()); },
+       "it is a link to a file readable by group or others"},
+      {"a link to a writable file", [&](PasswordFileTest& t) { linkTo(t, 0602, ::geteuid()); },
+       "it is a link to a file writable by group or others"},
+      {"a link to a file of another user", [&](PasswordFileTest& t) { linkTo(t, 0644, kNobody); },
+       "it is a link to a file the user does not own", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;  // handing a file over needs root
     std::system(("rm -rf '" + path_ + "' '" + dir_ + "/shared'").c_str());
     c.make(*this);
     try {
       ChooseArchivePassword(nullptr, path_);
       ADD_FAILURE() << "not refused";
     } catch (const EArchivePasswordFile& error) {
-      EXPECT_NE(error.Message().find("Cannot use the password file " + path_ + ": "),
-                std::string::npos)
-          << error.Message();
-      EXPECT_NE(error.Message().find(c.reason), std::string::npos) << error.Message();
+      EXPECT_EQ(error.Message(), "Cannot use the password file " + path_ + ": " + c.reason);
     }
   }
 }

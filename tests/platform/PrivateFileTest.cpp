@@ -28,6 +28,10 @@ TEST(PrivateFile, MissingReadAndRefused) {
   const std::string exact = WritePrivate(folder, "ten", "0123456789");
   const std::string empty = WritePrivate(folder, "empty", "");
   const std::string larger = WritePrivate(folder, "eleven", "0123456789A");
+  // A name that leads nowhere is no missing file: taking it for one would
+  // quietly fall back to whatever a missing file means to the caller.
+  const std::string dangling = folder.File("dangling");
+  fs::create_symlink(folder.File("gone"), dangling);
   const struct {
     std::string path;
     TPrivateFile::Status status;
@@ -40,6 +44,7 @@ TEST(PrivateFile, MissingReadAndRefused) {
       {empty, TPrivateFile::Status::Read, "", ""},
       {larger, TPrivateFile::Status::Refused, "", "it is larger than 10 bytes"},
       {folder.File("folder"), TPrivateFile::Status::Refused, "", "it is not a regular file"},
+      {dangling, TPrivateFile::Status::Refused, "", "it is a link to a missing file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
