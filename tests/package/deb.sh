@@ -43,6 +43,10 @@ expected_files=(
   /usr/share/xscreensaver/config/ssaver.xml
 )
 
+# One run of this test at a time on a machine, whichever tree it comes from.
+exec 9>/run/lock/ssaver-package-test.lock
+flock -w 600 9 || fail "another run of the package test holds the machine"
+
 # Never touch an installed ssaver or files of the same names (a `cmake
 # --install` to /usr, say): removing the package would take them away.
 if dpkg-query -W -f='${db:Status-Status}' ssaver 2>/dev/null | grep -qv '^not-installed$'; then
