@@ -1,0 +1,32 @@
+# `cpack` in the Linux tree: the Debian package of everything `cmake --install`
+# puts in place (scripts/package builds it together with the Windows zip).
+set(SSAVER_PACKAGE_CONTACT "ssaver maintainers <maintainers@users.noreply.c-seed-c2fe0620.example>"
+    CACHE STRING "Maintainer of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ssaver)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${SSAVER_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo slideshow screen saver that is one executable file")
+# CPack puts the summary first and formats the lines for the control file.
+set(CPACK_PACKAGE_DESCRIPTION
+    "A show is a copy of the screen saver with JPEG pictures appended to it,
+optionally compressed and encrypted. It runs on its own, in XScreenSaver,
+MATE's screen saver or xsecurelock, and as a Windows screen saver.
+
+This package holds the screen saver, ssaver-pack (bind pictures into a
+show, list and extract them) and ssaver-codec (the encryption, hashing and
+text formats on the command line), and the Windows screen saver for
+binding shows that run on Windows.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Folders made by the install are 0755 whatever the umask of the build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/pkg)
+include(CPack)
