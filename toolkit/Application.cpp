@@ -62,7 +62,7 @@ void TApplication::HandleException(const std::exception& error) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
   // A host's log keeps the line; a box would open a window over the host's.
-  if (hosted_) return;
+  if (!policy_.ReportsInBox) return;
   if (errorBox_) {
     errorBox_(title, text);
   } else {
@@ -99,8 +99,9 @@ void TApplication::DestroyMainForm() {
 void TApplication::Run() {
   if (!mainForm_) return;
   try {
-    if (hosted_) {
-      const std::unique_ptr<TNativeWindow> window = AdoptHostWindow(*mainForm_, hostWindow_);
+    if (policy_.HostWindow) {
+      const std::unique_ptr<TNativeWindow> window =
+          AdoptHostWindow(*mainForm_, *policy_.HostWindow);
       RunLoop(*window);
     } else {
       const std::unique_ptr<TNativeWindow> window = OpenMainWindow(*mainForm_);
@@ -140,7 +141,7 @@ void TApplication::RunLoop(TNativeWindow& window) {
     bool have = window.WaitEvent(timeout, event);
     while (have && !form.CloseRequested()) {
       // A host owns the input and decides when we stop.
-      if (hosted_ && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
+      if (!policy_.InputReachesForm && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
       switch (event.kind) {
         case TWindowEvent::Kind::Quit:
           form.Close();

@@ -32,6 +32,7 @@
 #include "tools/pack/PictureChoice.h"
 #include "tools/pack/PictureFitting.h"
 #include "tools/pack/PictureInputs.h"
+#include "tools/pack/SettingsCommand.h"
 #include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
@@ -46,6 +47,8 @@ constexpr const char* kHelp = R"(Usage:
   ssaver-pack list [--long] FILE
   ssaver-pack extract FILE NAME [--output OUT] [--password-file PWFILE]
   ssaver-pack install-saver SHOW
+  ssaver-pack settings SHOW [--duration S] [--fade S] [--placement P]
+                   [--shuffle|--no-shuffle] [--caption C] [--monitors M] [--reset]
   ssaver-pack --help
 
 bind      Writes OUT: the executable part of EXE (the bytes before an archive
@@ -72,6 +75,18 @@ add       Rewrites SHOW, a bound show, with the pictures added after its
           need no password.
 remove    Rewrites SHOW without the entries named NAME (names as list shows
           them); a NAME that SHOW does not hold refuses the whole change.
+          add and remove keep the settings SHOW carries.
+settings  Prints the settings SHOW carries, marking with "default" those it does
+          not set). With options, writes them into SHOW first (replaced in
+          one step), over those it carries; --reset drops all it carries
+          before the options apply. The pictures stay as they are.
+  --duration S   seconds per picture, 0.5 to 3600 (default 1)
+  --fade S       seconds of cross-fade, 0 (a cut) to half the duration
+  --placement P  natural, fit, fill or blur (default natural, fit in a
+                 host's window)
+  --shuffle, --no-shuffle  every picture once per round in a new order
+  --caption C    none, name, date or both (default none)
+  --monitors M   same (one picture on every monitor) or each (default same)
 
 Picture options (bind and add):
   --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
@@ -518,6 +533,7 @@ int Run(int argc, char** argv) {
   if (command == "install-saver") return InstallSaver(words);
   if (command == "add") return Add(words);
   if (command == "remove") return Remove(words);
+  if (command == "settings") return SettingsCommand(words);
   throw UsageError("unknown command " + command);
 }
 
