@@ -1,9 +1,11 @@
 #include "app/MainFrm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "archive/ArchivePassword.h"
+#include "toolkit/Application.h"
 
 namespace ssaver {
 
@@ -130,6 +132,35 @@ void TMainForm::StartRoundIfDue() {
   }
 }
 
+std::string CaptionText(TCaption caption, const std::string& name, const std::string& date) {
+  std::string shown = name.substr(0, name.rfind('.'));
+  if (shown.empty()) shown = name;  // ".jpg" alone keeps its name
+  switch (caption) {
+    case TCaption::Name:
+      return shown;
+    case TCaption::Date:
+      return date;
+    case TCaption::Both:
+      return date.empty() ? shown : shown + "  " + date;
+    case TCaption::None:
+      break;
+  }
+  return {};
+}
+
+void TMainForm::DrawCaption(TCanvas& monitor, const std::string& text) {
+  if (text.empty() || !captionsDrawable_) return;
+  // Small: about a 40th of the monitor's height, never below 12 pixels.
+  monitor.FontHeight = std::max(12, monitor.Height() / 40);
+  const std::int32_t margin = monitor.FontHeight;
+  if (!monitor.TextOut(margin, monitor.Height() - margin - monitor.TextHeight(), text)) {
+    // No font: the show goes on without captions, said once.
+    captionsDrawable_ = false;
+    std::fprintf(stderr, "%s: No font was found for captions; they are left out.\n",
+                 Application.Title().c_str());
+  }
+}
+
 void TMainForm::PrepareNext() {
   nextReady_ = false;
   const std::vector<TRect>& monitors = Monitors();
@@ -138,12 +169,14 @@ void TMainForm::PrepareNext() {
   // Everything is loaded before anything is composed: a failure leaves the
   // frame under way unused.
   std::vector<TJPEGImage*> loaded(monitors.size(), nullptr);
+  std::vector<std::string> names(monitors.size());
   for (std::size_t m = 0; m < monitors.size(); ++m) {
     const TRect& rect = monitors[m];
     TJPEGImage& image = m == 0 ? *Picture : *others_[m - 1];
     // Another monitor of the same size showing the same picture shares it.
     if (!each && m > 0 && rect.Width == monitors[0].Width && rect.Height == monitors[0].Height) {
       loaded[m] = loaded[0];
+      names[m] = names[0];
       continue;
     }
     const std::int32_t entry =
@@ -156,10 +189,13 @@ void TMainForm::PrepareNext() {
     image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(Settings.Placement));
     image.LoadFromStream(stream);
     loaded[m] = &image;
+    names[m] = name;
   }
   next_.Reset(Width(), Height());
   for (std::size_t m = 0; m < monitors.size(); ++m) {
-    DrawPlaced(*next_.RegionCanvas(monitors[m]), *loaded[m]);
+    const std::unique_ptr<TCanvas> canvas = next_.RegionCanvas(monitors[m]);
+    DrawPlaced(*canvas, *loaded[m]);
+    DrawCaption(*canvas, CaptionText(Settings.Caption, names[m], loaded[m]->DateTaken()));
   }
   nextReady_ = true;
   nextIndex_ = PictureIndex;

@@ -31,6 +31,10 @@
 
 namespace ssaver {
 
+// The caption of a picture: its entry name without the extension, the day
+// it was taken (nothing when its EXIF has none), or both.
+std::string CaptionText(TCaption caption, const std::string& name, const std::string& date);
+
 class TMainForm : public TForm {
  public:
   // The form description: borderless, black, maximised, timers off.
@@ -75,6 +79,8 @@ class TMainForm : public TForm {
   void PrepareNext();
   bool NextIsReady() const;
   TPictureDeck& Deck();
+  // Bottom-left of the monitor's part of the frame.
+  void DrawCaption(TCanvas& monitor, const std::string& text);
   void FadeTimerTimer();
   void PrepareTimerTimer();
 
@@ -88,6 +94,7 @@ class TMainForm : public TForm {
   std::int32_t nextIndex_ = 0;
   std::vector<TRect> nextMonitors_;
   bool fading_ = false;
+  bool captionsDrawable_ = true;
   std::uint64_t fadeStart_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <jerror.h>
 
+#include "picture/ExifDate.h"
 #include "picture/JpegErrorManager.h"
 
 namespace ssaver {
@@ -177,6 +178,17 @@ TOrientation TJpegDecoder::Orientation() const {
     }
   }
   return *state_->orientation;
+}
+
+std::string TJpegDecoder::DateTaken() const {
+  for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
+    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
+        std::equal(kExif, kExif + sizeof kExif, m->data)) {
+      return ExifDateTaken({m->data, m->data_length});
+    }
+  }
+  return {};
 }
 
 TRgbView TJpegDecoder::DecodeWindow(std::int32_t left, std::int32_t top, std::int32_t width,

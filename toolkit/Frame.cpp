@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/TextDrawing.h"
+
 namespace ssaver {
 
 namespace {
@@ -13,6 +15,9 @@ class TRegionCanvas final : public TCanvas {
   explicit TRegionCanvas(const TRgbView& region) : region_(region) {}
   std::int32_t Width() const override { return region_.Width; }
   std::int32_t Height() const override { return region_.Height; }
+  bool TextOut(std::int32_t X, std::int32_t Y, const std::string& text) override {
+    return DrawTextInto(region_, X, Y, FontHeight, text);
+  }
 
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture/Backdrop.h"
+#include "picture/ExifDate.h"
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
 
@@ -78,6 +79,7 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   shownWidth_ = shown.Width;
   shownHeight_ = shown.Height;
   warnings_ = decoder.WarningCount();
+  dateTaken_ = DayOfDateTaken(decoder.DateTaken());
 }
 
 }  // namespace ssaver

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "picture/JpegError.h"
 #include "picture/PixelBuffer.h"
@@ -56,6 +57,9 @@ class TJPEGImage : public TGraphic {
   // With TPicturePlacement::Blur, the viewport-sized backdrop; else empty.
   TRgbPixels Backdrop() const noexcept { return backdrop_; }
 
+  // The day its EXIF says it was taken, as 2026-07-14; empty when none.
+  const std::string& DateTaken() const noexcept { return dateTaken_; }
+
   // How many warnings libjpeg gave while decoding the picture held now.
   int WarningCount() const noexcept { return warnings_; }
 
@@ -75,6 +79,7 @@ class TJPEGImage : public TGraphic {
   std::int32_t shownWidth_ = 0;
   std::int32_t shownHeight_ = 0;
   int warnings_ = 0;
+  std::string dateTaken_;
 };
 
 }  // namespace ssaver

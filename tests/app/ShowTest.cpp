@@ -2,7 +2,9 @@
 // frames a paint would hand to the window are read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,48 @@ TEST_F(ShowTest, AFadePaintsFramesBetweenTheOldPictureAndTheNew) {
   form_.AttachCanvas(nullptr);
   // At the start of a long fade the old picture still shows, not the new.
   EXPECT_TRUE(Near(canvas.At(30, 20)[0], 40)) << int{canvas.At(30, 20)[0]};
+}
+
+TEST(Caption, NameWithoutExtensionDateOrBoth) {
+  const std::tuple<TCaption, const char*, const char*, const char*> cases[] = {
+      {TCaption::None, "beach.jpg", "2026-07-14", ""},
+      {TCaption::Name, "beach.jpg", "2026-07-14", "beach"},
+      {TCaption::Name, "a.b.jpg", "", "a.b"},
+      {TCaption::Name, ".jpg", "", ".jpg"},
+      {TCaption::Date, "beach.jpg", "", ""},
+      {TCaption::Date, "beach.jpg", "2026-07-14", "2026-07-14"},
+      {TCaption::Both, "beach", "2026-07-14", "beach  2026-07-14"},
+      {TCaption::Both, "beach.jpg", "", "beach"},
+  };
+  for (const auto& [caption, name, date, expected] : cases) {
+    EXPECT_EQ(CaptionText(caption, name, date), expected) << name << " " << date;
+  }
+}
+
+TEST_F(ShowTest, ACaptionChangesOnlyTheBottomLeftCornerOfItsMonitor) {
+  Start({{120, 0, 0}}, 400, 300);
+  form_.SetSize(800, 300);
+  form_.SetMonitors({{0, 0, 400, 300}, {400, 0, 400, 300}});
+  form_.Settings.Placement = TPlacement::Fill;
+  form_.TimerTimer(form_);
+  const TRgbView& view = form_.ShownFrame().View();
+  std::vector<std::uint8_t> plain;
+  for (std::int32_t y = 0; y < 300; ++y) plain.insert(plain.end(), view.Row(y), view.Row(y) + 2400);
+  form_.Settings.Caption = TCaption::Name;
+  form_.PictureIndex = 0;
+  form_.TimerTimer(form_);
+  int changed = 0;
+  for (std::int32_t y = 0; y < 300; ++y) {
+    for (std::int32_t x = 0; x < 800; ++x) {
+      const bool differs = std::memcmp(view.Row(y) + x * 3, &plain[(y * 800 + x) * 3], 3) != 0;
+      if (!differs) continue;
+      ++changed;
+      // Each monitor's own bottom-left corner: left third, bottom quarter.
+      const std::int32_t inMonitor = x % 400;
+      ASSERT_TRUE(inMonitor < 140 && y > 225) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 50);  // the text is there, on both monitors
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST(Frame, ARegionCanvasNeverDrawsOutsideItsRect) {
   for (std::int32_t y = 0; y < 10; ++y) {
     for (std::int32_t x = 0; x < 20; ++x) {
       const bool inside = x >= 8 && x < 14 && y >= 2 && y < 7;
-      if (!inside) EXPECT_EQ(frame.View().Row(y)[x * 3], 0) << x << "," << y;
+      if (!inside) {
+        EXPECT_EQ(frame.View().Row(y)[x * 3], 0) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(frame.View().Row(2)[8 * 3], 255);   // the blot at (-2, -2) reaches the corner

@@ -1,7 +1,5 @@
 #include "tools/pack/PictureSurvey.h"
 
-#include <libexif/exif-data.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -11,6 +9,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "picture/ExifDate.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
@@ -29,31 +28,13 @@ void JumpOut(j_common_ptr info) {
 }
 void Quiet(j_common_ptr, int) {}
 
-std::string TextOf(ExifData* data, ExifIfd ifd, ExifTag tag) {
-  ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
-  if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->size < 19) return {};
-  // "YYYY:MM:DD HH:MM:SS"; cameras without a clock write blanks or zeros.
-  std::string text(reinterpret_cast<const char*>(entry->data), 19);
-  if (text[0] < '1' || text[0] > '9') return {};
-  return text;
-}
-
 std::string TakenAt(j_decompress_ptr info) {
   for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next) {
     if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 6 ||
         std::memcmp(marker->data, "Exif\0\0", 6) != 0) {
       continue;
     }
-    std::unique_ptr<ExifData, void (*)(ExifData*)> data(
-        exif_data_new_from_data(marker->data, marker->data_length), exif_data_unref);
-    if (!data) return {};
-    for (const auto& [ifd, tag] : {std::pair{EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL},
-                                   std::pair{EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED},
-                                   std::pair{EXIF_IFD_0, EXIF_TAG_DATE_TIME}}) {
-      std::string text = TextOf(data.get(), ifd, tag);
-      if (!text.empty()) return text;
-    }
-    return {};
+    return ExifDateTaken({marker->data, marker->data_length});
   }
   return {};
 }
