@@ -1,5 +1,4 @@
 // The screen saver's program entry.
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -7,8 +6,10 @@
 #include "app/MainFrm.h"
 #include "app/ShowPolicy.h"
 #include "platform/Locale.h"
+#include "platform/ReportLine.h"
 #include "platform/StandardStreams.h"
 #include "platform/System.h"
+#include "platform/Version.h"
 #include "toolkit/Application.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   // The arguments as UTF-8, whatever the system's own form of them.
   const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   if (arguments == std::vector<std::string>{"--version"}) {
-    std::printf("ssaver %s\n", SSAVER_VERSION);
+    std::printf("ssaver %s\n", kSsaverVersion);
     return 0;
   }
   std::vector<const char*> utf8{argc > 0 ? argv[0] : ""};
@@ -31,8 +32,7 @@ int main(int argc, char** argv) {
     policy = ChooseShowPolicy(Application.Arguments(), hostVariable);
   } catch (const EHostWindowError& error) {
     // Started by a host that we cannot follow: no window of ours over its own.
-    std::fprintf(stderr, "%s: %s\n", Application.Title().c_str(),
-                 ReportText(error.Message()).c_str());
+    WriteReportLine(Application.Title(), ReportText(error.Message()));
     return 1;
   } catch (const ESettingsError& error) {
     // A setting the show cannot run with: reported where this run would

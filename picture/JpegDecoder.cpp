@@ -5,7 +5,7 @@
 
 #include <jerror.h>
 
-#include "picture/ExifDate.h"
+#include "picture/Exif.h"
 #include "picture/JpegErrorManager.h"
 
 namespace ssaver {
@@ -166,29 +166,14 @@ TChroma TJpegDecoder::Chroma() const noexcept {
 
 TOrientation TJpegDecoder::Orientation() const {
   if (!state_->orientation) {
-    state_->orientation = TOrientation::Normal;
-    for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
-      static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-      if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif ||
-          !std::equal(kExif, kExif + sizeof kExif, m->data)) {
-        continue;
-      }
-      state_->orientation = ExifOrientation({m->data, m->data_length});
-      break;
-    }
+    state_->orientation = ExifOrientation(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list));
   }
   return *state_->orientation;
 }
 
 std::string TJpegDecoder::DateTaken() const {
-  for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
-    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
-        std::equal(kExif, kExif + sizeof kExif, m->data)) {
-      return ExifDateTaken({m->data, m->data_length});
-    }
-  }
-  return {};
+  return jpeg_detail::ReadExifFacts(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list))
+      .takenAt;
 }
 
 TRgbView TJpegDecoder::DecodeWindow(std::int32_t left, std::int32_t top, std::int32_t width,

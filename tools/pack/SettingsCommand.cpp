@@ -1,5 +1,5 @@
-#include "tools/pack/SettingsCommand.h"
-
+// settings: the settings a show carries, printed, or written into the show's
+// executable part (the archive's entries stay as they are) and then printed.
 #include <memory>
 
 #include "archive/ArchiveWriter.h"
@@ -7,40 +7,49 @@
 #include "archive/ShowSettings.h"
 #include "platform/OutputFile.h"
 #include "platform/Streams.h"
-#include "tools/common/ToolSupport.h"
+#include "tools/common/ToolCommand.h"
+#include "tools/pack/PackTool.h"
 
 namespace ssaver::tools {
-
 namespace {
+
+constexpr CommandOption kSettingsOptions[] = {
+    {"duration", true}, {"fade", true},     {"placement", true},   {"caption", true},
+    {"monitors", true}, {"shuffle", false}, {"no-shuffle", false}, {"reset", false},
+};
 
 void Print(const TShowSettings& settings) {
   const std::string text = DescribeSettings(settings);
   WriteAllStdout(text.data(), text.size());
 }
 
-}  // namespace
-
-int SettingsCommand(const std::vector<std::string>& words) {
-  std::vector<std::string> rest = words;
-  TShowSettings changes;
+// The options given, read by the same rules as the show's command line.
+TShowSettings ChangesOf(const CommandArguments& arguments) {
+  if (arguments.Has("shuffle") && arguments.Has("no-shuffle")) {
+    throw UsageError("settings takes --shuffle or --no-shuffle, not both");
+  }
+  std::vector<std::string> words;
+  for (const char* name : {"duration", "fade", "placement", "caption", "monitors"}) {
+    if (const std::string* value = arguments.Value(name)) {
+      words.push_back(std::string("--") + name + "=" + *value);
+    }
+  }
+  for (const char* name : {"shuffle", "no-shuffle"}) {
+    if (arguments.Has(name)) words.push_back(std::string("--") + name);
+  }
   try {
-    changes = TakeSettingsOptions(rest);
+    return TakeSettingsOptions(words);
   } catch (const ESettingsError& error) {
     throw UsageError(error.Message());
   }
-  bool reset = false;
-  std::vector<std::string> positional;
-  for (const std::string& word : rest) {
-    if (word == "--reset") {
-      reset = true;
-    } else if (word.size() > 1 && word[0] == '-') {
-      throw UsageError("unknown option " + word);
-    } else {
-      positional.push_back(word);
-    }
-  }
-  if (positional.size() != 1) throw UsageError("settings needs exactly one SHOW");
-  const std::string& show = positional[0];
+}
+
+int RunSettings(const CommandArguments& arguments) {
+  const std::vector<std::string>& operands = arguments.Operands();
+  if (operands.size() != 1) throw UsageError("settings needs exactly one SHOW");
+  const std::string& show = operands[0];
+  const TShowSettings changes = ChangesOf(arguments);
+  const bool reset = arguments.Has("reset");
 
   auto reader = std::make_unique<TExtractFromEXE>();
   reader->ExeFileName = show;
@@ -75,4 +84,32 @@ int SettingsCommand(const std::vector<std::string>& words) {
   return kExitOk;
 }
 
+const ToolCommand kSettingsCommand{
+    .name = "settings",
+    .summary = nullptr,
+    .help = R"(settings  Prints the settings SHOW carries, marking with "default" those it
+          does not set. With options, writes them into SHOW first (replaced
+          in one step), over those it carries; --reset drops all it carries
+          before the options apply. The pictures stay as they are; add and
+          remove keep a show's settings.
+  --duration S   seconds per picture, 0.5 to 3600 (default 1)
+  --fade S       seconds of cross-fade, 0 (a cut) to half the duration
+  --placement P  natural, fit, fill or blur (default natural; fit in a
+                 host's window)
+  --shuffle, --no-shuffle  every picture once per round in a new order
+  --caption C    none, name, date or both (default none)
+  --monitors M   same (one picture on every monitor) or each (default same)
+
+)",
+    .options = kSettingsOptions,
+    .run = RunSettings,
+    .usage =
+        "  ssaver-pack settings SHOW [--duration S] [--fade S] [--placement P]\n"
+        "                   [--shuffle|--no-shuffle] [--caption C] [--monitors M] [--reset]\n",
+    .order = kSettingsHelpOrder,
+};
+
+const ToolCommandRegistration kRegistration{kSettingsCommand};
+
+}  // namespace
 }  // namespace ssaver::tools
