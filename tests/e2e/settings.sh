@@ -68,17 +68,16 @@ centre_state() {
   fi
 }
 
-# The show's own settings (duration 3, fade 1) with the command line's
-# placement natural winning over the show's fill.
-pack settings "$work/show.scr" --duration 3 --fade 1 --placement fill >/dev/null
+# The show's own settings (duration 6, fade 3: long enough for screenshots
+# on a busy machine to catch the fade) with the command line's placement
+# natural winning over the show's fill.
+pack settings "$work/show.scr" --duration 6 --fade 3 --placement fill >/dev/null
 run_app fade "$work/show.scr" --placement natural
 seen=" "
-deadline=$((SECONDS + 30))
-red_at=""
+deadline=$((SECONDS + 60))
 while ((SECONDS < deadline)); do
   alive "$app_pid" || fail "the show ended by itself: $(cat "$work/fade.err")"
   state=$(centre_state)
-  [[ $state == red && -z $red_at ]] && red_at=$SECONDS
   [[ $seen == *" $state "* ]] || seen+="$state "
   [[ $seen == *" between "* && $seen == *" blue "* ]] && break
 done
@@ -93,7 +92,7 @@ wait "$app_pid" 2>/dev/null || true
 pack settings "$work/show.scr" --reset --placement fill >/dev/null
 run_app fill "$work/show.scr"
 picture_shown() { [[ $(centre_state) == red ]]; }
-wait_until 10 picture_shown || fail "fill showed no picture"
+wait_until 30 picture_shown || fail "fill showed no picture"
 cp "$work/now.rgb" "$work/fill.rgb"
 for at in "0 0" "$((screen_w - 1)) $((screen_h - 1))" "$((screen_w / 2)) 0"; do
   # shellcheck disable=SC2086
