@@ -14,6 +14,21 @@
 // Numbers are little-endian; offsets count from the first byte of the body.
 // Flags: bit 7 marks encrypted stored bytes, bits 0 to 6 are the compression
 // value (0 stored as is, anything else one zlib stream).
+//
+// A show may carry its settings as the last 32 bytes of the executable image
+// (right in front of the body, or at the file's end when no archive is
+// bound); a show without settings has no such bytes:
+//
+// settings:   magic "SSAVSET" 1A, uint16 version, uint16 record size (32),
+//             uint8 which settings are set (bit 0 duration, 1 fade,
+//             2 placement, 3 shuffle, 4 caption, 5 monitors), uint8 placement,
+//             uint8 shuffle, uint8 caption, uint8 monitors, 3 reserved bytes,
+//             uint32 duration (ms), uint32 fade (ms), uint32 CRC-32 of the
+//             28 bytes before it
+//
+// A later version keeps this layout and size and gives meaning only to
+// reserved bytes and further bits, so a reader takes from any version >= 1
+// the fields it knows.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +55,10 @@ inline constexpr std::int64_t kMaxInt32 = 0x7FFFFFFF;
 inline constexpr std::int64_t kMaxEntrySize = kMaxInt32;
 inline constexpr std::int64_t kMaxBodySize = kMaxInt32;
 
+inline constexpr std::uint8_t kSettingsMagic[8] = {'S', 'S', 'A', 'V', 'S', 'E', 'T', 0x1A};
+inline constexpr std::int64_t kSettingsRecordSize = 32;
+inline constexpr std::uint16_t kSettingsVersion = 1;
+
 inline std::uint16_t LoadU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -48,6 +67,10 @@ inline std::int32_t LoadI32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(
       static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
       (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+inline std::uint32_t LoadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(LoadI32(p));
 }
 
 inline void StoreU16(std::uint8_t* p, std::uint16_t v) {

@@ -7,6 +7,7 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/EntryEncryption.h"
 #include "archive/PLComp.h"
+#include "archive/ShowSettingsRecord.h"
 #include "platform/Format.h"
 
 namespace ssaver {
@@ -132,6 +133,11 @@ void TArchiveWriter::Finish() {
   for (int i = 0; i < 4; ++i) trailer[4 + i] = kTrailerMagic[i];
   output_.WriteBuffer(trailer, kTrailerSize);
   finished_ = true;
+}
+
+void WriteSettingsRecord(TStream& output, const TShowSettings& settings) {
+  const std::vector<std::uint8_t> record = EncodeSettingsRecord(settings);
+  if (!record.empty()) output.WriteBuffer(record.data(), static_cast<std::int64_t>(record.size()));
 }
 
 }  // namespace ssaver

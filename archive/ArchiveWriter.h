@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ShowSettings.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
 
@@ -84,6 +85,10 @@ class TArchiveWriter {
   std::int32_t count_ = 0;
   bool finished_ = false;
 };
+
+// Writes the record of settings (nothing when none is set) at output's
+// position: the binder puts it right after the executable image.
+void WriteSettingsRecord(TStream& output, const TShowSettings& settings);
 
 // zlib stream of bytes at level 9, as the binder stores compressed entries.
 std::vector<std::byte> CompressEntryBytes(std::span<const std::byte> bytes);

@@ -1,12 +1,14 @@
 #include "archive/Pelican.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
 #include "archive/ArchiveFormat.h"
 #include "archive/EntryEncryption.h"
 #include "archive/PLComp.h"
+#include "archive/ShowSettingsRecord.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/System.h"
@@ -304,6 +306,27 @@ std::int64_t TExtractFromEXE::ExecutableSize() {
     return file.Size();
   }
   return file.Position();
+}
+
+TShowSettings TExtractFromEXE::ReadSettings() {
+  const std::int64_t image = ExecutableSize();
+  if (image < kSettingsRecordSize) return {};
+  std::array<std::uint8_t, kSettingsRecordSize> record;
+  TFileStream& file = ArchiveFile();
+  file.SetPosition(image - kSettingsRecordSize);
+  file.ReadBuffer(record.data(), kSettingsRecordSize);
+  return DecodeSettingsRecord(record).value_or(TShowSettings{});
+}
+
+std::int64_t TExtractFromEXE::ExecutableSizeWithoutSettings() {
+  const std::int64_t image = ExecutableSize();
+  if (image < kSettingsRecordSize) return image;
+  std::array<std::uint8_t, kSettingsRecordSize> record;
+  TFileStream& file = ArchiveFile();
+  file.SetPosition(image - kSettingsRecordSize);
+  file.ReadBuffer(record.data(), kSettingsRecordSize);
+  const bool marked = std::memcmp(record.data(), kSettingsMagic, sizeof kSettingsMagic) == 0;
+  return marked ? image - kSettingsRecordSize : image;
 }
 
 void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,

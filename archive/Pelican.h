@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "archive/PLExcept.h"
+#include "archive/ShowSettings.h"
 #include "platform/Streams.h"
 
 namespace ssaver {
@@ -147,6 +148,13 @@ class TExtractFromEXE {
   // when it carries no archive (no trailer magic). A trailer whose L does
   // not fit the file raises "Stream read error".
   std::int64_t ExecutableSize();
+
+  // The settings the show carries at the end of its executable image (see
+  // archive/ShowSettingsRecord.h); none set when it carries none. Raises as
+  // ExecutableSize does, and ESettingsError for a damaged record.
+  TShowSettings ReadSettings();
+  // The executable image without the settings record, if it ends with one.
+  std::int64_t ExecutableSizeWithoutSettings();
 
  private:
   // The held file, opened first when there is none or ExeFileName changed.

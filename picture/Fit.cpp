@@ -62,4 +62,50 @@ TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixe
   return decoded;
 }
 
+TCrop CoverCrop(TSize picture, TSize box) noexcept {
+  box.Width = std::max(box.Width, 1);
+  box.Height = std::max(box.Height, 1);
+  const std::int64_t w = std::max(picture.Width, 1), h = std::max(picture.Height, 1);
+  TCrop crop{0, 0, {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}};
+  if (w * box.Height > h * box.Width) {
+    crop.Size.Width = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((h * box.Width * 2 + box.Height) / (2 * box.Height), 1, w));
+  } else {
+    crop.Size.Height = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((w * box.Height * 2 + box.Width) / (2 * box.Width), 1, h));
+  }
+  crop.Left = static_cast<std::int32_t>((w - crop.Size.Width) / 2);
+  crop.Top = static_cast<std::int32_t>((h - crop.Size.Height) / 2);
+  return crop;
+}
+
+TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out,
+                        TPixelBuffer& scratch) {
+  const TOrientation orientation = decoder.Orientation();
+  box.Width = std::max(box.Width, 1);
+  box.Height = std::max(box.Height, 1);
+  if (SwapsAxes(orientation)) std::swap(box.Width, box.Height);
+  const TSize stored{decoder.Width(), decoder.Height()};
+  const TCrop crop = CoverCrop(stored, box);
+  // The smallest DCT scale at which the crop still covers the box.
+  const TSize wanted{
+      static_cast<std::int32_t>(std::min<std::int64_t>(
+          (std::int64_t{box.Width} * stored.Width + crop.Size.Width - 1) / crop.Size.Width,
+          stored.Width)),
+      static_cast<std::int32_t>(std::min<std::int64_t>(
+          (std::int64_t{box.Height} * stored.Height + crop.Size.Height - 1) / crop.Size.Height,
+          stored.Height))};
+  const TRgbView decoded = decoder.DecodeScaled(DctEighthsFor(stored, wanted), scratch);
+  const TCrop scaled = CoverCrop({decoded.Width, decoded.Height}, box);
+  TRgbView part = decoded;
+  part.Data = decoded.Row(scaled.Top) + static_cast<std::size_t>(scaled.Left) * 3;
+  part.Width = scaled.Size.Width;
+  part.Height = scaled.Size.Height;
+  const TRgbView resized = out.Reserve(box.Width, box.Height);
+  ResampleLanczos(part, resized);
+  if (orientation == TOrientation::Normal) return resized;
+  std::swap(out, scratch);
+  return ApplyOrientation(resized, orientation, out);
+}
+
 }  // namespace ssaver

@@ -34,4 +34,18 @@ bool NeedsScaling(const TJpegDecoder& decoder, TSize box);
 // keeping across pictures. Throws EJPEG.
 TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch);
 
+// The centred part of a picture that has the box's aspect ratio: what is
+// left of it once it is scaled to cover the box and cropped to it.
+struct TCrop {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  TSize Size;
+};
+TCrop CoverCrop(TSize picture, TSize box) noexcept;
+
+// Decodes the picture scaled to cover box exactly (enlarged when smaller,
+// the overhang on two sides cropped evenly), orientation applied, into
+// `out`; `scratch` is working memory as for DecodeFitted. Throws EJPEG.
+TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch);
+
 }  // namespace ssaver

@@ -171,6 +171,11 @@ TOrientation TJpegDecoder::Orientation() const {
   return *state_->orientation;
 }
 
+std::string TJpegDecoder::DateTaken() const {
+  return jpeg_detail::ReadExifFacts(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list))
+      .takenAt;
+}
+
 TRgbView TJpegDecoder::DecodeWindow(std::int32_t left, std::int32_t top, std::int32_t width,
                                     std::int32_t height, TPixelBuffer& buffer) {
   State& s = *state_;

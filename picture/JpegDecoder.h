@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "picture/JpegError.h"
 #include "picture/Orientation.h"
@@ -36,6 +37,8 @@ class TJpegDecoder {
   // The EXIF orientation tag of the first APP1 segment, parsed on first use;
   // Normal when there is none or it cannot be read.
   TOrientation Orientation() const;
+  // The EXIF date taken of the first APP1 segment (see ExifDate.h).
+  std::string DateTaken() const;
 
   // Decodes rows top..top+height-1 and at least columns left..left+width-1
   // into buffer and returns the view whose first pixel is (left, top). The

@@ -61,7 +61,7 @@ void TApplication::HandleException(const std::exception& error) {
   const std::string title = Title();
   WriteReportLine(title, text);
   // A host's log keeps the line; a box would open a window over the host's.
-  if (hosted_) return;
+  if (!policy_.ReportsInBox) return;
   if (errorBox_) {
     errorBox_(title, text);
   } else {
@@ -98,8 +98,9 @@ void TApplication::DestroyMainForm() {
 void TApplication::Run() {
   if (!mainForm_) return;
   try {
-    if (hosted_) {
-      const std::unique_ptr<TNativeWindow> window = AdoptHostWindow(*mainForm_, hostWindow_);
+    if (policy_.HostWindow) {
+      const std::unique_ptr<TNativeWindow> window =
+          AdoptHostWindow(*mainForm_, *policy_.HostWindow);
       RunLoop(*window);
     } else {
       const std::unique_ptr<TNativeWindow> window = OpenMainWindow(*mainForm_);
@@ -139,7 +140,7 @@ void TApplication::RunLoop(TNativeWindow& window) {
     bool have = window.WaitEvent(timeout, event);
     while (have && !form.CloseRequested()) {
       // A host owns the input and decides when we stop.
-      if (hosted_ && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
+      if (!policy_.InputReachesForm && IsInput(event.kind)) event.kind = TWindowEvent::Kind::None;
       switch (event.kind) {
         case TWindowEvent::Kind::Quit:
           form.Close();

@@ -10,17 +10,21 @@
 //
 // SIGTERM and SIGINT end the process at once, in every state, a box included.
 //
-// Hosted: a host (a screen-saver daemon, a lock screen, a preview) may hand
-// over a window of its own to show the main form in. Then no window of ours
-// is opened, input never reaches the form (the host owns it and decides when
-// to stop), the form follows the window's size, the loop ends quietly when
-// the window goes away, and reports go to standard error only: no box.
+// How the loop runs is one policy chosen before Run (TRunPolicy): which
+// window, whether input reaches the form, where reports go. A host (a
+// screen-saver daemon, a lock screen, a preview) hands over a window of its
+// own: then no window of ours is opened, input never reaches the form (the
+// host owns it and decides when to stop), the form follows the window's
+// size, the loop ends quietly when the window goes away, and reports go to
+// standard error only: no box.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -48,6 +52,19 @@ class TNativeWindow;
 // A host's window as the platform names it (an X window id, a window handle).
 using THostWindowId = std::uint64_t;
 
+// Which window the main form is shown in, who gets the input and where
+// reports go; the default is a window of our own, input to the form, boxes.
+struct TRunPolicy {
+  // The host's window; nothing: a window of our own covering the screen.
+  std::optional<THostWindowId> HostWindow;
+  bool InputReachesForm = true;
+  // Reports open the error box besides their line on standard error.
+  bool ReportsInBox = true;
+
+  // A host's window: its input and its screen are the host's.
+  static TRunPolicy InHostWindow(THostWindowId window) { return {window, false, false}; }
+};
+
 class TApplication {
  public:
   TApplication();
@@ -60,23 +77,20 @@ class TApplication {
   // The arguments after the program's own path.
   const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
 
-  // Shows the main form in the host's window instead of a window of our own.
-  void HostIn(THostWindowId window) {
-    hosted_ = true;
-    hostWindow_ = window;
-  }
-  bool Hosted() const noexcept { return hosted_; }
+  // Chosen once, before Run.
+  void SetRunPolicy(const TRunPolicy& policy) { policy_ = policy; }
+  const TRunPolicy& RunPolicy() const noexcept { return policy_; }
 
   // The title of reports: set by SetTitle, else from the executable's name.
   std::string Title() const;
   void SetTitle(std::string title) { title_ = std::move(title); }
 
-  // Creates the main form from its description, points reference at it and
-  // raises its create event; what the event throws is reported, and the form
-  // is kept all the same.
-  template <class TFormClass>
-  void CreateForm(TFormClass*& reference) {
-    auto form = std::make_unique<TFormClass>();
+  // Creates the main form from its description (made with arguments),
+  // points reference at it and raises its create event; what the event
+  // throws is reported, and the form is kept all the same.
+  template <class TFormClass, class... Arguments>
+  void CreateForm(TFormClass*& reference, Arguments&&... arguments) {
+    auto form = std::make_unique<TFormClass>(std::forward<Arguments>(arguments)...);
     reference = form.get();
     AdoptMainForm(std::move(form), [&reference] { reference = nullptr; });
   }
@@ -108,8 +122,7 @@ class TApplication {
   std::unique_ptr<TForm> mainForm_;
   std::function<void()> forgetMainForm_;
   TNativeWindow* window_ = nullptr;  // the parent of boxes, when the window is ours
-  bool hosted_ = false;
-  THostWindowId hostWindow_ = 0;
+  TRunPolicy policy_;
   TErrorBox errorBox_;
   int exitCode_ = 0;
 };

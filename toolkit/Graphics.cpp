@@ -31,6 +31,10 @@ TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWid
   return part;
 }
 
+bool TCanvas::TextOut(std::int32_t, std::int32_t, const std::string&) {
+  return false;
+}
+
 void TCanvas::Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
   if (graphic.Empty()) return;
   const TRgbPixels all = graphic.Pixels();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "toolkit/Events.h"
 
@@ -82,6 +83,17 @@ class TCanvas {
   // Draws the graphic at its shown size with its top-left corner at (X, Y);
   // what falls outside the surface is clipped. An empty graphic draws nothing.
   virtual void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic);
+
+  // The pixel height of TextOut's letters (an em).
+  std::int32_t FontHeight = 16;
+  // Draws text (UTF-8; a byte that is not is drawn as a replacement
+  // character) on one line, its top-left corner at (X, Y), clipped: light
+  // letters outlined and shadowed in dark, so that they read on any picture.
+  // False when nothing could be drawn: the surface cannot blend text (only
+  // a surface in memory can) or no font was found.
+  virtual bool TextOut(std::int32_t X, std::int32_t Y, const std::string& text);
+  // The height of a line of TextOut's text, outline included.
+  std::int32_t TextHeight() const noexcept { return FontHeight + FontHeight / 3 + 3; }
 
  protected:
   // Copies pixels that are already clipped to the surface to (destX, destY).

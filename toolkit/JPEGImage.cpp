@@ -5,10 +5,24 @@
 #include <utility>
 #include <vector>
 
+#include "picture/Backdrop.h"
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
 
 namespace ssaver {
+
+namespace {
+
+// "YYYY:MM:DD hh:mm:ss" as "YYYY-MM-DD"; empty for anything else.
+std::string DayOfDateTaken(const std::string& takenAt) {
+  if (takenAt.size() < 10 || takenAt[4] != ':' || takenAt[7] != ':') return {};
+  for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (takenAt[i] < '0' || takenAt[i] > '9') return {};
+  }
+  return takenAt.substr(0, 4) + "-" + takenAt.substr(5, 2) + "-" + takenAt.substr(8, 2);
+}
+
+}  // namespace
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
@@ -39,12 +53,21 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   const std::int32_t height = decoder.Height();
   const bool viewport = viewportWidth_ > 0 && viewportHeight_ > 0;
   TRgbPixels pixels;
+  TRgbPixels backdrop;
   TSize shown{width, height};
-  if (viewport && placement_ == TPicturePlacement::Fit) {
-    const TRgbView fitted =
-        DecodeFitted(decoder, {viewportWidth_, viewportHeight_}, work_, scratch_);
+  const TSize box{viewportWidth_, viewportHeight_};
+  if (viewport && placement_ == TPicturePlacement::Fill) {
+    const TRgbView covering = DecodeCovering(decoder, box, work_, scratch_);
+    pixels = {covering.Data, covering.Width, covering.Height, covering.Stride};
+    shown = {covering.Width, covering.Height};
+  } else if (viewport && placement_ != TPicturePlacement::Natural) {
+    const TRgbView fitted = DecodeFitted(decoder, box, work_, scratch_);
     pixels = {fitted.Data, fitted.Width, fitted.Height, fitted.Stride};
     shown = {fitted.Width, fitted.Height};
+    if (placement_ == TPicturePlacement::Blur) {
+      const TRgbView back = BlurredBackdrop(fitted, box, backdropWork_, backdropSmall_);
+      backdrop = {back.Data, back.Width, back.Height, back.Stride};
+    }
   } else {
     // Natural size: the part of the centred picture that the viewport shows.
     TVisiblePart part{0, 0, 0, 0, width, height};
@@ -59,13 +82,16 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   }
 
   std::swap(shown_, work_);
+  if (backdrop.Data != nullptr) std::swap(backdropShown_, backdropWork_);
   pixels_ = pixels;
+  backdrop_ = backdrop;
   loaded_ = true;
   width_ = width;
   height_ = height;
   shownWidth_ = shown.Width;
   shownHeight_ = shown.Height;
   warnings_ = decoder.WarningCount();
+  dateTaken_ = DayOfDateTaken(decoder.DateTaken());
 }
 
 }  // namespace ssaver

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "picture/JpegError.h"
 #include "picture/PixelBuffer.h"
@@ -25,6 +26,12 @@ enum class TPicturePlacement {
   // Scaled down to fit (never enlarged, aspect kept, Lanczos-resampled), with
   // its EXIF orientation applied. ShownWidth()/ShownHeight() give the size.
   Fit,
+  // Scaled to cover the viewport exactly (enlarged when smaller), the
+  // overhang cropped evenly, EXIF orientation applied.
+  Fill,
+  // As Fit, and Backdrop() holds a blurred, darkened copy covering the
+  // viewport to lay it on.
+  Blur,
 };
 
 class TJPEGImage : public TGraphic {
@@ -47,6 +54,11 @@ class TJPEGImage : public TGraphic {
   std::int32_t ShownWidth() const override { return shownWidth_; }
   std::int32_t ShownHeight() const override { return shownHeight_; }
   TRgbPixels Pixels() const override { return pixels_; }
+  // With TPicturePlacement::Blur, the viewport-sized backdrop; else empty.
+  TRgbPixels Backdrop() const noexcept { return backdrop_; }
+
+  // The day its EXIF says it was taken, as 2026-07-14; empty when none.
+  const std::string& DateTaken() const noexcept { return dateTaken_; }
 
   // How many warnings libjpeg gave while decoding the picture held now.
   int WarningCount() const noexcept { return warnings_; }
@@ -58,13 +70,16 @@ class TJPEGImage : public TGraphic {
 
   // shown_ holds the pixels; the others are decoded into and swapped in.
   TPixelBuffer shown_, work_, scratch_;
+  TPixelBuffer backdropShown_, backdropWork_, backdropSmall_;
   TRgbPixels pixels_;
+  TRgbPixels backdrop_;
   bool loaded_ = false;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t shownWidth_ = 0;
   std::int32_t shownHeight_ = 0;
   int warnings_ = 0;
+  std::string dateTaken_;
 };
 
 }  // namespace ssaver

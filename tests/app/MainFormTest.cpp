@@ -44,8 +44,10 @@ TEST(RunMode, SlideshowOnlyWithNoArgumentOrOneOfTheThreeScreenSaverFlags) {
 // Records where the form asked the picture to be drawn.
 class RecordingCanvas : public TCanvas {
  public:
-  std::int32_t Width() const override { return 1024; }
-  std::int32_t Height() const override { return 768; }
+  RecordingCanvas(std::int32_t width = 1024, std::int32_t height = 768)
+      : width_(width), height_(height) {}
+  std::int32_t Width() const override { return width_; }
+  std::int32_t Height() const override { return height_; }
   void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
     draws.push_back({X, Y, graphic.Width()});
   }
@@ -56,6 +58,9 @@ class RecordingCanvas : public TCanvas {
 
  protected:
   void CopyPixels(const TRgbPixels&, std::int32_t, std::int32_t) override {}
+
+ private:
+  std::int32_t width_, height_;
 };
 
 std::string Jpeg(int width, int height) {
@@ -69,7 +74,7 @@ void LoadPicture(TJPEGImage& picture, const std::string& jpeg) {
   picture.LoadFromStream(stream);
 }
 
-TEST(FormPaint, CentresThePictureWithTruncatingDivision) {
+TEST(DrawPlaced, CentresThePictureInItsMonitorWithTruncatingDivision) {
   struct Case {
     std::int32_t formWidth, formHeight, pictureWidth, pictureHeight, x, y;
   };
@@ -81,13 +86,10 @@ TEST(FormPaint, CentresThePictureWithTruncatingDivision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(
         FormatText("%dx%d in %dx%d", c.pictureWidth, c.pictureHeight, c.formWidth, c.formHeight));
-    TMainForm form;
-    form.SetSize(c.formWidth, c.formHeight);
-    form.Picture = std::make_unique<TJPEGImage>();
-    LoadPicture(*form.Picture, Jpeg(c.pictureWidth, c.pictureHeight));
-    RecordingCanvas canvas;
-    form.AttachCanvas(&canvas);
-    form.FormPaint(form);
+    TJPEGImage picture;
+    LoadPicture(picture, Jpeg(c.pictureWidth, c.pictureHeight));
+    RecordingCanvas canvas(c.formWidth, c.formHeight);
+    TMainForm::DrawPlaced(canvas, picture);
     ASSERT_EQ(canvas.draws.size(), 1u);
     EXPECT_EQ(canvas.draws[0].x, c.x);
     EXPECT_EQ(canvas.draws[0].y, c.y);
@@ -105,13 +107,7 @@ TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
   EXPECT_TRUE(canvas.draws.empty());
 }
 
-class MouseTest : public ::testing::Test {
- protected:
-  MouseTest() { LastMouseX = LastMouseY = 0; }
-  ~MouseTest() override { LastMouseX = LastMouseY = 0; }
-};
-
-TEST_F(MouseTest, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
+TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::int32_t, std::int32_t>> moves;
@@ -131,21 +127,20 @@ TEST_F(MouseTest, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LastMouseX = LastMouseY = 0;
     TMainForm form;
     int closedAt = -1;
     for (std::size_t i = 0; i < c.moves.size(); ++i) {
       form.FormMouseMove(form, {}, c.moves[i].first, c.moves[i].second);
       // The position is recorded whether or not the window closes.
-      EXPECT_EQ(LastMouseX, c.moves[i].first);
-      EXPECT_EQ(LastMouseY, c.moves[i].second);
+      EXPECT_EQ(form.LastMouseX, c.moves[i].first);
+      EXPECT_EQ(form.LastMouseY, c.moves[i].second);
       if (closedAt < 0 && form.CloseRequested()) closedAt = static_cast<int>(i);
     }
     EXPECT_EQ(closedAt, c.closesAt);
   }
 }
 
-TEST_F(MouseTest, AnyKeyOrButtonCloses) {
+TEST(Mouse, AnyKeyOrButtonCloses) {
   TMainForm keyForm;
   std::uint16_t key = 0;
   keyForm.FormKeyDown(keyForm, key, {});
@@ -347,23 +342,14 @@ TEST_F(SlideshowTest, TheFileReplacedOrRemovedWhileRunningDoesNotDisturbTheShow)
   EXPECT_EQ(shown, (std::vector<int>{20, 10, 20, 10, 20, 10}));
 }
 
-class CreateTest : public ::testing::Test {
- protected:
-  void Create(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "ssaver");
-    Application.Initialize(static_cast<int>(arguments.size()), arguments.data());
-  }
-  ~CreateTest() override {
-    const char* none[] = {"ssaver"};
-    Application.Initialize(1, none);
-  }
-};
+TShowPolicy PolicyFor(const std::vector<std::string>& arguments) {
+  return ChooseShowPolicy(arguments, nullptr);
+}
 
-TEST_F(CreateTest, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
-  for (const std::vector<const char*>& arguments :
-       {std::vector<const char*>{"/c"}, {"/a"}, {"/p", "1234"}, {"/s", "x"}}) {
-    Create(arguments);
-    TMainForm form;
+TEST(Create, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/c"}, {"/a"}, {"/p", "1234"}, {"/s", "x"}}) {
+    TMainForm form(PolicyFor(arguments));
     form.FormCreate(form);
     EXPECT_EQ(form.Extractor, nullptr);
     EXPECT_EQ(form.Picture, nullptr);
@@ -372,11 +358,11 @@ TEST_F(CreateTest, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
   }
 }
 
-TEST_F(CreateTest, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
+TEST(Create, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
   // This test program has no archive bound to it.
-  for (const std::vector<const char*>& arguments : {std::vector<const char*>{}, {"/S"}, {"-s"}}) {
-    Create(arguments);
-    TMainForm form;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"/S"}, {"-s"}, {"--duration", "3", "/s"}}) {
+    TMainForm form(PolicyFor(arguments));
     EXPECT_FALSE(form.Timer.Enabled());
     try {
       form.FormCreate(form);

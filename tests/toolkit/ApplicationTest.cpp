@@ -79,8 +79,8 @@ TEST_F(ReportingTest, TheSilentAbortIsReportedNowhere) {
 // In a host's window a box would open over the host's own: the line is all.
 TEST_F(ReportingTest, HostedReportsAreLinesOnStandardErrorOnly) {
   application.SetTitle("Slides");
-  application.HostIn(0x600008);
-  EXPECT_TRUE(application.Hosted());
+  application.SetRunPolicy(TRunPolicy::InHostWindow(0x600008));
+  EXPECT_EQ(application.RunPolicy().HostWindow, THostWindowId{0x600008});
   ::testing::internal::CaptureStderr();
   application.HandleException(Exception("Incorrect password for the file entry."));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -16,6 +16,7 @@ enum PackHelpOrder : int {
   kListHelpOrder = 40,
   kExtractHelpOrder = 50,
   kInstallSaverHelpOrder = 60,
+  kSettingsHelpOrder = 70,
 };
 
 }  // namespace ssaver::tools

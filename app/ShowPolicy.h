@@ -1,0 +1,48 @@
+// The show's policy, chosen once at start from the command line, the
+// environment and the show's own settings: which window (our own over every
+// monitor, or a host's), whether input ends the show, where reports go, and
+// the settings (placement, timing, fade, order, caption, monitors).
+//  - Standing alone: our own window, input ends the show, reports in a box
+//    and on standard error, pictures at natural size by default.
+//  - In a host's window (HostWindowChoice.h): the host's input and screen,
+//    reports on standard error only, pictures fitted by default.
+// The run mode (IsSlideshowMode) is decided on the arguments left once the
+// settings' options are taken out; a host's window always gets the slideshow.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archive/ShowSettings.h"
+#include "toolkit/Application.h"
+
+namespace ssaver {
+
+struct TShowPolicy {
+  TRunPolicy Run;
+  bool Slideshow = true;
+  // What the command line set; the show's record fills in under it.
+  TShowSettings CommandLine;
+
+  // The placement when no source sets one.
+  TPlacement DefaultPlacement() const noexcept {
+    return Run.HostWindow ? TPlacement::Fit : TPlacement::Natural;
+  }
+  // The settings in force over the show's own: raises ESettingsError.
+  TResolvedSettings Resolve(const TShowSettings& showsOwn) const {
+    return ResolveSettings(showsOwn.Over(CommandLine), DefaultPlacement());
+  }
+};
+
+// Slideshow mode: no argument, or exactly one that is "/s", "s" or "-s" after
+// ASCII lower-casing.
+bool IsSlideshowMode(const std::vector<std::string>& arguments);
+
+// The policy for a command line (the arguments after the program's path) and
+// the value of XSCREENSAVER_WINDOW (nullptr when unset). Raises
+// ESettingsError for a setting's bad value (also a fade longer than half
+// the duration the command line sets) and EHostWindowError for a host
+// window that cannot be followed.
+TShowPolicy ChooseShowPolicy(std::vector<std::string> arguments, const char* hostVariable);
+
+}  // namespace ssaver

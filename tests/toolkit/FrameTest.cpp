@@ -1,0 +1,65 @@
+#include "toolkit/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ssaver {
+namespace {
+
+void Paint(TFrame& frame, std::uint8_t value) {
+  const TRgbView& v = frame.View();
+  for (std::int32_t y = 0; y < v.Height; ++y) std::memset(v.Row(y), value, v.Width * 3);
+}
+
+TEST(Frame, BlendsFromOneFrameToTheOtherInFixedPoint) {
+  TFrame from, to, out;
+  from.Reset(5, 3);
+  to.Reset(5, 3);
+  out.Reset(5, 3);
+  Paint(from, 200);
+  Paint(to, 40);
+  const std::pair<unsigned, int> cases[] = {{0, 200}, {256, 40}, {128, 120}, {64, 160}, {999, 40}};
+  for (const auto& [weight, expected] : cases) {
+    BlendFrames(from, to, weight, out);
+    for (std::int32_t y = 0; y < 3; ++y) {
+      for (std::int32_t x = 0; x < 15; ++x) EXPECT_EQ(out.View().Row(y)[x], expected) << weight;
+    }
+  }
+}
+
+// A pixel blot drawn at (x, y) of a region canvas.
+class Blot final : public TGraphic {
+ public:
+  Blot() { std::memset(rgb_, 255, sizeof rgb_); }
+  bool Empty() const override { return false; }
+  std::int32_t Width() const override { return 4; }
+  std::int32_t Height() const override { return 4; }
+  TRgbPixels Pixels() const override { return {rgb_, 4, 4, 12}; }
+
+ private:
+  std::uint8_t rgb_[48];
+};
+
+TEST(Frame, ARegionCanvasNeverDrawsOutsideItsRect) {
+  TFrame frame;
+  frame.Reset(20, 10);
+  const TRect monitor{8, 2, 6, 5};
+  Blot blot;
+  for (const auto& [x, y] : {std::pair{-2, -2}, {4, 3}, {1, 1}}) {
+    frame.RegionCanvas(monitor)->Draw(x, y, blot);
+  }
+  for (std::int32_t y = 0; y < 10; ++y) {
+    for (std::int32_t x = 0; x < 20; ++x) {
+      const bool inside = x >= 8 && x < 14 && y >= 2 && y < 7;
+      if (!inside) {
+        EXPECT_EQ(frame.View().Row(y)[x * 3], 0) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(frame.View().Row(2)[8 * 3], 255);   // the blot at (-2, -2) reaches the corner
+  EXPECT_EQ(frame.View().Row(6)[13 * 3], 255);  // the one at (4, 3) the far corner
+}
+
+}  // namespace
+}  // namespace ssaver

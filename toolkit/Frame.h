@@ -1,0 +1,47 @@
+// TFrame: a picture of the whole window composed in memory (pictures,
+// backdrops, captions, the blend of a cross-fade), so that a paint only
+// hands finished pixels to the window and nothing is drawn between changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "picture/PixelBuffer.h"
+#include "toolkit/Graphics.h"
+
+namespace ssaver {
+
+class TFrame final : public TGraphic {
+ public:
+  // Makes it width x height and black; the memory grows only.
+  void Reset(std::int32_t width, std::int32_t height);
+  bool Empty() const override { return view_.Empty(); }
+  std::int32_t Width() const override { return view_.Width; }
+  std::int32_t Height() const override { return view_.Height; }
+  TRgbPixels Pixels() const override;
+  const TRgbView& View() const noexcept { return view_; }
+
+  // Trades pixels with other: frames on screen and under way change places.
+  void Swap(TFrame& other) noexcept {
+    std::swap(memory_, other.memory_);
+    std::swap(view_, other.view_);
+  }
+
+  // Makes the part of rect inside the frame black.
+  void Clear(const TRect& rect);
+  // A canvas over rect's part of the frame, its origin at rect's top-left:
+  // what is drawn on it stays inside rect (one monitor never draws across
+  // the seam into another's).
+  std::unique_ptr<TCanvas> RegionCanvas(const TRect& rect);
+
+ private:
+  TPixelBuffer memory_;
+  TRgbView view_;
+};
+
+// out = from + (to - from) * weight / 256, byte by byte, in 8-bit fixed
+// point (weight 0..256). The three must have one size; out may be either.
+void BlendFrames(const TFrame& from, const TFrame& to, unsigned weight, TFrame& out);
+
+}  // namespace ssaver
