@@ -1,6 +1,6 @@
-// Apart from SdlWindow.cpp because the X headers' macros (None, Status, ...)
+// Apart from SdlWindow_posix.cpp because the X headers' macros (None, Status, ...)
 // clash with our names; nothing of ours may be included after them.
-#include "toolkit/SdlWindow.h"
+#include "toolkit/SdlWindow_posix.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "toolkit/SdlWindow.h"
+#include "toolkit/SdlWindow_posix.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
