@@ -1,5 +1,7 @@
 #include "app/MainFrm.h"
 
+#include <algorithm>
+
 #include "archive/ArchivePassword.h"
 #include "toolkit/Application.h"
 
@@ -71,10 +73,16 @@ void TMainForm::TimerTimer(TObject&) {
     Extractor->ExtractFile(name, stream, ArchivePassword);
     // Only what the window shows is decoded. A host's window (a preview, one
     // monitor of several) gets each picture fitted; our own window shows it
-    // at its natural size.
+    // at its natural size, centred on each monitor, so the largest monitor's
+    // part holds every smaller one's.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    for (const TRect& monitor : Monitors()) {
+      width = std::max(width, monitor.Width);
+      height = std::max(height, monitor.Height);
+    }
     Picture->SetViewport(
-        Width(), Height(),
-        Application.Hosted() ? TPicturePlacement::Fit : TPicturePlacement::Natural);
+        width, height, Application.Hosted() ? TPicturePlacement::Fit : TPicturePlacement::Natural);
     Picture->LoadFromStream(stream);
   }
   ++PictureIndex;
@@ -83,8 +91,10 @@ void TMainForm::TimerTimer(TObject&) {
 
 void TMainForm::FormPaint(TObject&) {
   if (!Picture || Picture->Empty()) return;
-  Canvas().Draw(CentredOrigin(Width(), Picture->ShownWidth()),
-                CentredOrigin(Height(), Picture->ShownHeight()), *Picture);
+  for (const TRect& monitor : Monitors()) {
+    Canvas().DrawIn(monitor, monitor.Left + CentredOrigin(monitor.Width, Picture->ShownWidth()),
+                    monitor.Top + CentredOrigin(monitor.Height, Picture->ShownHeight()), *Picture);
+  }
 }
 
 void TMainForm::FormKeyDown(TObject&, std::uint16_t&, TShiftState) {
@@ -95,13 +105,16 @@ void TMainForm::FormMouseDown(TObject&, TMouseButton, TShiftState, std::int32_t,
   Close();
 }
 
-void TMainForm::FormMouseMove(TObject&, TShiftState, std::int32_t X, std::int32_t Y) {
+void TMainForm::FormMouseMove(TObject&, TShiftState, std::int32_t ClientX, std::int32_t ClientY) {
+  // Measured on the desktop: one rule over every monitor.
+  const std::int32_t X = Left() + ClientX;
+  const std::int32_t Y = Top() + ClientY;
   const auto distance = [](std::int32_t a, std::int32_t b) {
     const std::int64_t d = static_cast<std::int64_t>(a) - b;
     return d < 0 ? -d : d;
   };
   // A coordinate of 0 means no position is held yet (or the pointer sat on
-  // the window's first row or column): the test is skipped.
+  // the desktop's row or column 0): the test is skipped.
   if (LastMouseX != 0 && LastMouseY != 0 &&
       (distance(LastMouseX, X) > 5 || distance(LastMouseY, Y) > 5)) {
     Close();

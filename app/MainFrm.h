@@ -3,8 +3,8 @@
 // reaches the form there); in slideshow mode it loads the catalogue of the
 // archive bound to the executable and arms a one-second timer. Each tick
 // extracts the next entry, loads it as a JPEG picture and has it painted
-// centred on the black window. Any key, any click, or a mouse movement of more than 5 pixels
-// between two movement events closes the window, which ends the program.
+// centred on each monitor of the black window. Any key, any click, or a mouse movement of more than
+// 5 pixels between two movement events closes the window, which ends the program.
 //
 // Nothing is caught here: a failure leaves its handler and is reported by the
 // toolkit. A failed tick keeps PictureIndex, so the same entry is tried again.
@@ -49,7 +49,7 @@ class TMainForm : public TForm {
 
 extern TMainForm* MainForm;
 
-// The last mouse-move position; 0 in either means none is held.
+// The last mouse-move position on the desktop; 0 in either means none is held.
 extern std::int32_t LastMouseX;
 extern std::int32_t LastMouseY;
 

@@ -46,11 +46,12 @@ class RecordingCanvas : public TCanvas {
  public:
   std::int32_t Width() const override { return 1024; }
   std::int32_t Height() const override { return 768; }
-  void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
-    draws.push_back({X, Y, graphic.Width()});
+  void DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
+    draws.push_back({X, Y, graphic.Width(), area});
   }
   struct Call {
     std::int32_t x, y, width;
+    TRect area;
   };
   std::vector<Call> draws;
 
@@ -92,6 +93,25 @@ TEST(FormPaint, CentresThePictureWithTruncatingDivision) {
     EXPECT_EQ(canvas.draws[0].x, c.x);
     EXPECT_EQ(canvas.draws[0].y, c.y);
   }
+}
+
+TEST(FormPaint, CentresThePictureOnEachMonitorWithinItsBounds) {
+  TMainForm form;
+  form.SetSize(3200, 1104);
+  const std::vector<TRect> monitors{{1280, 0, 1920, 1080}, {0, 80, 1280, 1024}};
+  form.SetMonitors(monitors);
+  form.Picture = std::make_unique<TJPEGImage>();
+  LoadPicture(*form.Picture, Jpeg(1601, 900));
+  RecordingCanvas canvas;
+  form.AttachCanvas(&canvas);
+  form.FormPaint(form);
+  ASSERT_EQ(canvas.draws.size(), 2u);
+  EXPECT_EQ(canvas.draws[0].area, monitors[0]);
+  EXPECT_EQ(canvas.draws[0].x, 1280 + 159);
+  EXPECT_EQ(canvas.draws[0].y, 90);
+  EXPECT_EQ(canvas.draws[1].area, monitors[1]);
+  EXPECT_EQ(canvas.draws[1].x, -160);  // -321 / 2
+  EXPECT_EQ(canvas.draws[1].y, 80 + 62);
 }
 
 TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
@@ -143,6 +163,28 @@ TEST_F(MouseTest, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
     }
     EXPECT_EQ(closedAt, c.closesAt);
   }
+}
+
+TEST_F(MouseTest, MeasuresInDesktopCoordinates) {
+  // A window from a monitor left of the primary one: its client column 1280
+  // is the desktop's column 0.
+  TMainForm form;
+  form.SetPosition(-1280, 0);
+  form.FormMouseMove(form, {}, 1280, 300);
+  EXPECT_EQ(LastMouseX, 0);
+  EXPECT_EQ(LastMouseY, 300);
+  form.FormMouseMove(form, {}, 1300, 300);  // from a held 0: not compared
+  EXPECT_FALSE(form.CloseRequested());
+  form.FormMouseMove(form, {}, 1306, 300);
+  EXPECT_TRUE(form.CloseRequested());
+
+  // The window's own first column is no exception there.
+  LastMouseX = LastMouseY = 0;
+  TMainForm left;
+  left.SetPosition(-1280, 0);
+  left.FormMouseMove(left, {}, 0, 300);
+  left.FormMouseMove(left, {}, 6, 300);
+  EXPECT_TRUE(left.CloseRequested());
 }
 
 TEST_F(MouseTest, AnyKeyOrButtonCloses) {
