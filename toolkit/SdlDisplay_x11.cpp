@@ -69,10 +69,13 @@ int WatchDisplayChanges(SDL_Window* window) {
 bool IsDisplayChange(const SDL_SysWMmsg& message, int eventBase) {
   if (message.subsystem != SDL_SYSWM_X11 || eventBase < 0) return false;
   XEvent event = message.msg.x11.event;
-  if (event.type != eventBase + RRScreenChangeNotify) return false;
-  // Xlib's idea of the screen's size follows only through this.
-  XRRUpdateConfiguration(&event);
-  return true;
+  // A new screen size comes as one notice (which keeps Xlib's idea of the
+  // size right), a CRTC or output that changes as the other.
+  if (event.type == eventBase + RRScreenChangeNotify) {
+    XRRUpdateConfiguration(&event);
+    return true;
+  }
+  return event.type == eventBase + RRNotify;
 }
 
 }  // namespace ssaver
