@@ -271,13 +271,16 @@ void TMainForm::FormMouseDown(TObject&, TMouseButton, TShiftState, std::int32_t,
   Close();
 }
 
-void TMainForm::FormMouseMove(TObject&, TShiftState, std::int32_t X, std::int32_t Y) {
+void TMainForm::FormMouseMove(TObject&, TShiftState, std::int32_t ClientX, std::int32_t ClientY) {
+  // Measured on the desktop: one rule over every monitor.
+  const std::int32_t X = Left() + ClientX;
+  const std::int32_t Y = Top() + ClientY;
   const auto distance = [](std::int32_t a, std::int32_t b) {
     const std::int64_t d = static_cast<std::int64_t>(a) - b;
     return d < 0 ? -d : d;
   };
   // A coordinate of 0 means no position is held yet (or the pointer sat on
-  // the window's first row or column): the test is skipped.
+  // the desktop's row or column 0): the test is skipped.
   if (LastMouseX != 0 && LastMouseY != 0 &&
       (distance(LastMouseX, X) > 5 || distance(LastMouseY, Y) > 5)) {
     Close();

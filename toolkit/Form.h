@@ -54,6 +54,11 @@ class TForm : public TObject {
   void Invalidate() noexcept { invalidated_ = true; }
   std::int32_t Width() const noexcept { return width_; }
   std::int32_t Height() const noexcept { return height_; }
+  // Where the client area's top-left corner lies in desktop coordinates (the
+  // system's screen coordinates, negative left of or above the primary
+  // monitor on Windows).
+  std::int32_t Left() const noexcept { return left_; }
+  std::int32_t Top() const noexcept { return top_; }
   // The monitors the window covers, each as its part of the client area, in
   // the desktop's order (the primary first). One rect covering the whole
   // window unless the window's backend gave more.
@@ -63,6 +68,10 @@ class TForm : public TObject {
 
   // For the toolkit (and tests): the native window's side of the form.
   void SetSize(std::int32_t width, std::int32_t height) noexcept;
+  void SetPosition(std::int32_t left, std::int32_t top) noexcept {
+    left_ = left;
+    top_ = top;
+  }
   // The backend's monitors (empty: the whole window is one monitor again).
   void SetMonitors(std::vector<TRect> monitors);
   void AttachCanvas(TCanvas* canvas) noexcept { canvas_ = canvas; }
@@ -87,6 +96,8 @@ class TForm : public TObject {
   void AddTimer(TTimer* timer);
   void RemoveTimer(TTimer* timer) noexcept;
 
+  std::int32_t left_ = 0;
+  std::int32_t top_ = 0;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::vector<TRect> monitors_{TRect{}};

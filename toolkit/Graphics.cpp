@@ -35,12 +35,17 @@ bool TCanvas::TextOut(std::int32_t, std::int32_t, const std::string&) {
   return false;
 }
 
-void TCanvas::Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
+void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
   if (graphic.Empty()) return;
   const TRgbPixels all = graphic.Pixels();
   if (all.Data == nullptr) return;
-  const TVisiblePart part = VisiblePart(std::int64_t{X} + all.Left, std::int64_t{Y} + all.Top,
-                                        all.Width, all.Height, Width(), Height());
+  // The area as it lies on the surface.
+  const TVisiblePart clip =
+      VisiblePart(area.Left, area.Top, area.Width, area.Height, Width(), Height());
+  if (clip.Empty()) return;
+  const TVisiblePart part =
+      VisiblePart(std::int64_t{X} + all.Left - clip.DestX, std::int64_t{Y} + all.Top - clip.DestY,
+                  all.Width, all.Height, clip.Width, clip.Height);
   if (part.Empty()) return;
   TRgbPixels visible;
   visible.Data = all.Data + static_cast<std::size_t>(part.SourceY) * all.Stride +
@@ -48,7 +53,7 @@ void TCanvas::Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
   visible.Width = part.Width;
   visible.Height = part.Height;
   visible.Stride = all.Stride;
-  CopyPixels(visible, part.DestX, part.DestY);
+  CopyPixels(visible, clip.DestX + part.DestX, clip.DestY + part.DestY);
 }
 
 }  // namespace ssaver

@@ -82,7 +82,12 @@ class TCanvas {
 
   // Draws the graphic at its shown size with its top-left corner at (X, Y);
   // what falls outside the surface is clipped. An empty graphic draws nothing.
-  virtual void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic);
+  void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
+    DrawIn(TRect{0, 0, Width(), Height()}, X, Y, graphic);
+  }
+  // Draw that leaves the surface outside area untouched (one monitor's part
+  // of a window, say); X and Y are in the surface's coordinates.
+  virtual void DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic);
 
   // The pixel height of TextOut's letters (an em).
   std::int32_t FontHeight = 16;

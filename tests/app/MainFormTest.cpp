@@ -48,7 +48,7 @@ class RecordingCanvas : public TCanvas {
       : width_(width), height_(height) {}
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
-  void Draw(std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
+  void DrawIn(const TRect&, std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
     draws.push_back({X, Y, graphic.Width()});
   }
   struct Call {
@@ -138,6 +138,27 @@ TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
     }
     EXPECT_EQ(closedAt, c.closesAt);
   }
+}
+
+TEST(Mouse, MeasuresInDesktopCoordinates) {
+  // A window from a monitor left of the primary one: its client column 1280
+  // is the desktop's column 0.
+  TMainForm form;
+  form.SetPosition(-1280, 0);
+  form.FormMouseMove(form, {}, 1280, 300);
+  EXPECT_EQ(form.LastMouseX, 0);
+  EXPECT_EQ(form.LastMouseY, 300);
+  form.FormMouseMove(form, {}, 1300, 300);  // from a held 0: not compared
+  EXPECT_FALSE(form.CloseRequested());
+  form.FormMouseMove(form, {}, 1306, 300);
+  EXPECT_TRUE(form.CloseRequested());
+
+  // The window's own first column is no exception there.
+  TMainForm left;
+  left.SetPosition(-1280, 0);
+  left.FormMouseMove(left, {}, 0, 300);
+  left.FormMouseMove(left, {}, 6, 300);
+  EXPECT_TRUE(left.CloseRequested());
 }
 
 TEST(Mouse, AnyKeyOrButtonCloses) {

@@ -107,6 +107,41 @@ TEST(CanvasDraw, APictureHoldingOnlyAPartDrawsItWhereItBelongs) {
   }
 }
 
+TEST(CanvasDraw, DrawInTouchesOnlyTheAreaOnTheSurface) {
+  struct Case {
+    const char* name;
+    TRect area;
+    std::int32_t x, y;  // where the 50 x 20 picture is placed, in surface coordinates
+  };
+  const Case cases[] = {
+      {"the picture overlaps the area on every side", {10, 5, 20, 10}, 0, 0},
+      {"area left of the surface", {-10, 0, 25, 30}, -20, 3},
+      {"area past the right and bottom", {30, 20, 50, 50}, 20, 15},
+      {"picture within the area", {0, 0, 40, 30}, 3, 4},
+      {"picture beside the area", {0, 0, 10, 30}, 12, 0},
+      {"area off the surface", {40, 0, 10, 10}, 35, 0},
+      {"area of no size", {5, 5, 0, 10}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryCanvas canvas(40, 30);
+    canvas.DrawIn(c.area, c.x, c.y, CoordinatePicture(50, 20));
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const bool inArea = x >= c.area.Left && x < c.area.Left + c.area.Width && y >= c.area.Top &&
+                            y < c.area.Top + c.area.Height;
+        const bool onPicture = x >= c.x && x < c.x + 50 && y >= c.y && y < c.y + 20;
+        const std::uint8_t* p = canvas.At(x, y);
+        ASSERT_EQ(p[2], inArea && onPicture ? 7 : 0) << x << "," << y;
+        if (p[2] != 0) {
+          ASSERT_EQ(p[0], x - c.x) << x << "," << y;
+          ASSERT_EQ(p[1], y - c.y) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
   class EmptyPicture : public TGraphic {
    public:

@@ -1,14 +1,16 @@
-#include "toolkit/SdlWindow.h"
+#include "toolkit/SdlWindow_posix.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include "platform/Format.h"
+#include "toolkit/Desktop.h"
 #include "toolkit/Form.h"
 
 namespace ssaver {
@@ -140,6 +142,12 @@ void PrepareProcessForToolkit() {
   // Paint straight into the X server's image of the window; a GL renderer
   // would only add threads and memory to show one picture a second.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL connects to the session bus for input methods and screen-saver
+  // inhibition, neither of which we use. Where no bus is named, libdbus
+  // would autolaunch one that outlives us (dbus-launch and a dbus-daemon
+  // left behind by every show); an address of a kind it cannot reach keeps
+  // it from that.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 
   static bool registered = false;
   if (!registered) {
@@ -149,7 +157,8 @@ void PrepareProcessForToolkit() {
   }
 }
 
-TSdlWindow::TSdlWindow(TForm& form) : form_(form) {
+TSdlWindow::TSdlWindow(TForm& form)
+    : form_(form), covering_(form.WindowState == TWindowState::Maximized) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EDisplayError(FormatText("Cannot open the display: %s", SDL_GetError()));
   }
@@ -162,37 +171,60 @@ TSdlWindow::TSdlWindow(TForm& form) : form_(form) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EDisplayError("Cannot open the display: there is no screen to show on (is DISPLAY set?)");
   }
-  // Without a window manager (a bare X server) SDL's desktop full-screen
-  // leaves the window at its requested size, so a maximised form asks for
-  // the display's bounds itself; a window manager keeps them too.
-  int x = SDL_WINDOWPOS_CENTERED;
-  int y = SDL_WINDOWPOS_CENTERED;
-  int w = 640;
-  int h = 480;
-  SDL_Rect bounds;
-  if (form.WindowState == TWindowState::Maximized && SDL_GetDisplayBounds(0, &bounds) == 0) {
-    x = bounds.x;
-    y = bounds.y;
-    w = bounds.w;
-    h = bounds.h;
-  }
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (form.BorderStyle == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
   if (form.BorderStyle == TBorderStyle::Sizeable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(form.Caption.c_str(), x, y, w, h, flags);
+  window_ = SDL_CreateWindow(form.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             640, 480, flags);
   if (window_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EDisplayError(FormatText("Cannot open the display: %s", reason.c_str()));
   }
+  displayFd_ = DisplayConnectionFd(window_);
+  if (covering_) {
+    displayEvents_ = WatchDisplayChanges(window_);
+    CoverDesktop();
+  }
   SDL_StopTextInput();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_SetWindowInputFocus(window_);
+  int w = 0;
+  int h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   form_.SetSize(w, h);
+}
 
-  displayFd_ = DisplayConnectionFd(window_);
+void TSdlWindow::CoverDesktop() {
+  std::vector<TRect> monitors = DisplayMonitors(window_);
+  if (monitors.empty()) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(i, &r) == 0) monitors.push_back(TRect{r.x, r.y, r.w, r.h});
+    }
+  }
+  const TDesktop desktop = DesktopOf(monitors);
+  if (desktop.Monitors.empty()) return;
+  // Placed by its own request: without a window manager (a bare X server)
+  // nothing else would size it.
+  SDL_SetWindowPosition(window_, desktop.Bounds.Left, desktop.Bounds.Top);
+  SDL_SetWindowSize(window_, desktop.Bounds.Width, desktop.Bounds.Height);
+  form_.SetPosition(desktop.Bounds.Left, desktop.Bounds.Top);
+  form_.SetMonitors(desktop.Monitors);
+}
+
+TWindowEvent TSdlWindow::Take(const SDL_Event& e) {
+  const bool displayChange =
+      e.type == SDL_DISPLAYEVENT ||
+      (e.type == SDL_SYSWMEVENT && IsDisplayChange(*e.syswm.msg, displayEvents_));
+  if (!covering_ || !displayChange) return Translate(e);
+  // A monitor came or went: cover what there is now and paint it afresh.
+  CoverDesktop();
+  TWindowEvent out;
+  out.kind = TWindowEvent::Kind::Resized;
+  SDL_GetWindowSize(window_, &out.x, &out.y);
+  return out;
 }
 
 TSdlWindow::~TSdlWindow() {
@@ -216,14 +248,14 @@ bool TSdlWindow::WaitEvent(int timeoutMs, TWindowEvent& event) {
   } else if ((timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs)) == 0) {
     return false;
   }
-  event = Translate(e);
+  event = Take(e);
   return true;
 }
 
 bool TSdlWindow::PollEvent(TWindowEvent& event) {
   SDL_Event e;
   if (SDL_PollEvent(&e) == 0) return false;
-  event = Translate(e);
+  event = Take(e);
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/Format.h"
 #include "platform/WideText_win32.h"
+#include "toolkit/Desktop.h"
 #include "toolkit/Form.h"
 #include "toolkit/HostWindow.h"
 #include "toolkit/NativeWindow.h"
@@ -123,6 +124,8 @@ class TWin32Window final : public TNativeWindow {
   // Dispatches every waiting message; answers false when the thread was told to quit.
   bool Pump();
   bool Take(TWindowEvent& event);
+  // Puts the window over the desktop and tells the form its monitors.
+  void CoverDesktop();
 
   TForm& form_;
   HWND host_;
@@ -153,6 +156,35 @@ void RegisterWindowClass() {
 constexpr UINT kHostCheckMs = 200;
 constexpr UINT_PTR kHostTimer = 1;
 
+// Every monitor of the desktop, primary first; the virtual screen when the
+// system names none.
+TDesktop CurrentDesktop() {
+  std::vector<TRect> monitors;
+  const MONITORENUMPROC add = [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info)) {
+      const RECT& r = info.rcMonitor;
+      auto& all = *reinterpret_cast<std::vector<TRect>*>(list);
+      const TRect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+      if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+        all.insert(all.begin(), rect);
+      } else {
+        all.push_back(rect);
+      }
+    }
+    return TRUE;
+  };
+  ::EnumDisplayMonitors(nullptr, nullptr, add, reinterpret_cast<LPARAM>(&monitors));
+  TDesktop desktop = DesktopOf(monitors);
+  if (desktop.Monitors.empty()) {
+    desktop = DesktopOf(
+        {TRect{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+               ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)}});
+  }
+  return desktop;
+}
+
 TWin32Window::TWin32Window(TForm& form, HWND host) : form_(form), host_(host) {
   RegisterWindowClass();
   DWORD style = WS_OVERLAPPEDWINDOW;
@@ -176,11 +208,14 @@ TWin32Window::TWin32Window(TForm& form, HWND host) : form_(form), host_(host) {
     w = hostArea.right;
     h = hostArea.bottom;
   } else if (form.WindowState == TWindowState::Maximized) {
-    // The primary screen, above every normal window: what a screen saver covers.
-    x = 0;
-    y = 0;
-    w = ::GetSystemMetrics(SM_CXSCREEN);
-    h = ::GetSystemMetrics(SM_CYSCREEN);
+    // Every monitor, above every normal window: what a screen saver covers.
+    const TDesktop desktop = CurrentDesktop();
+    x = desktop.Bounds.Left;
+    y = desktop.Bounds.Top;
+    w = desktop.Bounds.Width;
+    h = desktop.Bounds.Height;
+    form_.SetPosition(x, y);
+    form_.SetMonitors(desktop.Monitors);
     if (form.BorderStyle == TBorderStyle::None) extended |= WS_EX_TOPMOST;
   }
   window_ = ::CreateWindowExW(extended, kWindowClass, WideFromUtf8(form.Caption).c_str(), style, x,
@@ -234,6 +269,13 @@ LRESULT TWin32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       event.y = HIWORD(lParam);
       Queue(event);
       return 0;
+    case WM_DISPLAYCHANGE:
+      // A monitor came or went, or changed its mode.
+      if (host_ == nullptr && form_.WindowState == TWindowState::Maximized &&
+          form_.BorderStyle == TBorderStyle::None) {
+        CoverDesktop();
+      }
+      return 0;
     case WM_CLOSE:
       QueueQuit();
       return 0;
@@ -278,6 +320,20 @@ LRESULT TWin32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return ::DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void TWin32Window::CoverDesktop() {
+  const TDesktop desktop = CurrentDesktop();
+  form_.SetPosition(desktop.Bounds.Left, desktop.Bounds.Top);
+  form_.SetMonitors(desktop.Monitors);
+  ::SetWindowPos(window_, HWND_TOPMOST, desktop.Bounds.Left, desktop.Bounds.Top,
+                 desktop.Bounds.Width, desktop.Bounds.Height, SWP_NOACTIVATE);
+  // Painted afresh also when the size stays and only the monitors moved.
+  TWindowEvent resized;
+  resized.kind = TWindowEvent::Kind::Resized;
+  resized.x = desktop.Bounds.Width;
+  resized.y = desktop.Bounds.Height;
+  Queue(resized);
 }
 
 void TWin32Window::QueueQuit() {
