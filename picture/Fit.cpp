@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "picture/ColourConversion.h"
 #include "picture/Resample.h"
 
 namespace ssaver {
@@ -34,9 +35,12 @@ int DctEighthsFor(TSize picture, TSize target) noexcept {
 namespace {
 
 // The picture as stored, before the orientation turns it.
-TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation) {
+TSize StoredFit(TSize stored, TSize box, TOrientation orientation) {
   if (SwapsAxes(orientation)) std::swap(box.Width, box.Height);
-  return FitSize({decoder.Width(), decoder.Height()}, box);
+  return FitSize(stored, box);
+}
+TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation) {
+  return StoredFit({decoder.Width(), decoder.Height()}, box, orientation);
 }
 
 }  // namespace
@@ -60,6 +64,33 @@ TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixe
   if (orientation != TOrientation::Normal) return ApplyOrientation(decoded, orientation, out);
   std::swap(out, scratch);
   return decoded;
+}
+
+bool NeedsScaling(const TPictureFacts& facts, TSize box) {
+  const TSize stored{facts.Width, facts.Height};
+  return StoredFit(stored, box, facts.Orientation) != stored;
+}
+
+TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixelBuffer& out,
+                       TPixelBuffer& scratch) {
+  const TPictureFacts& facts = decoder.Facts();
+  const TSize stored{facts.Width, facts.Height};
+  const TSize target = box ? StoredFit(stored, *box, facts.Orientation) : stored;
+  TRgbView pixels = decoder.Decode(target.Width, target.Height, scratch);
+  if (pixels.Width != target.Width || pixels.Height != target.Height) {
+    const TRgbView resized = out.Reserve(target.Width, target.Height);
+    ResampleLanczos(pixels, resized);
+    std::swap(out, scratch);
+    pixels = resized;
+  }
+  // Converted once fitted: fewer pixels, and the same result within rounding.
+  ConvertToSrgb(pixels, facts.IccProfile);
+  // The result now lies in scratch.
+  if (facts.Orientation != TOrientation::Normal) {
+    return ApplyOrientation(pixels, facts.Orientation, out);
+  }
+  std::swap(out, scratch);
+  return pixels;
 }
 
 }  // namespace ssaver
