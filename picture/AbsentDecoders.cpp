@@ -1,15 +1,14 @@
 // Builds without a format's library (a Windows dependency prefix that lacks
 // it) refuse that format's pictures by name instead of failing to link.
-#include "platform/Format.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
+#include "platform/Format.h"
 
 namespace ssaver::picture_detail {
 namespace {
 
 [[noreturn]] void Absent(TPictureKind kind) {
-  throw EPicture(
-      FormatText("%s pictures are not readable by this build", PictureKindName(kind)));
+  throw EPicture(FormatText("%s pictures are not readable by this build", PictureKindName(kind)));
 }
 
 }  // namespace

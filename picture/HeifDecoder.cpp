@@ -113,7 +113,8 @@ class THeifDecoder final : public TPictureDecoder {
       throw EPicture("the HEIF image decodes to another size than it declares");
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
-    const TRgbView view = alpha ? ReserveRgba(buffer, width, height) : buffer.Reserve(width, height);
+    const TRgbView view =
+        alpha ? ReserveRgba(buffer, width, height) : buffer.Reserve(width, height);
     for (int y = 0; y < height; ++y) {
       std::memcpy(view.Row(y), plane + static_cast<std::size_t>(stride) * y, rowBytes);
     }

@@ -102,8 +102,8 @@ namespace picture_detail {
 
 TRgbView ReserveRgba(TPixelBuffer& buffer, std::int32_t width, std::int32_t height) {
   // A row of (4w + 2) / 3 R G B pixels holds w R G B A pixels.
-  TRgbView view = buffer.Reserve(static_cast<std::int32_t>((std::int64_t{width} * 4 + 2) / 3),
-                                 height);
+  TRgbView view =
+      buffer.Reserve(static_cast<std::int32_t>((std::int64_t{width} * 4 + 2) / 3), height);
   view.Width = width;
   return view;
 }

@@ -30,7 +30,7 @@ std::optional<TPictureKind> RecognisePicture(std::span<const std::uint8_t> bytes
 // What a picture file says about itself.
 struct TPictureFacts {
   TPictureKind Kind = TPictureKind::Jpeg;
-  std::int32_t Width = 0;   // as stored, before Orientation turns it
+  std::int32_t Width = 0;  // as stored, before Orientation turns it
   std::int32_t Height = 0;
   TOrientation Orientation = TOrientation::Normal;
   std::string IccProfile;  // empty: the picture is taken as sRGB

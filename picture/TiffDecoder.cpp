@@ -28,8 +28,8 @@ extern "C" {
 static tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t size) {
   Input* input = static_cast<Input*>(handle);
   if (size < 0 || input->at > input->data.size()) return 0;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size),
-                                              input->data.size() - input->at);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(size), input->data.size() - input->at);
   std::memcpy(out, input->data.data() + input->at, n);
   input->at += n;
   return static_cast<tmsize_t>(n);
@@ -58,7 +58,8 @@ static void UnmapProc(thandle_t, void*, toff_t) {}
 // The first error is the reason given; warnings are not errors.
 static int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
   Input* input = static_cast<Input*>(user);
-  if (input->message[0] == '\0') std::vsnprintf(input->message, sizeof input->message, format, args);
+  if (input->message[0] == '\0')
+    std::vsnprintf(input->message, sizeof input->message, format, args);
   return 1;
 }
 static int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -170,8 +171,8 @@ class TTiffDecoder final : public TPictureDecoder {
     if (TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif) && TIFFReadEXIFDirectory(tiff, exif)) {
       for (const ttag_t tag : {EXIFTAG_DATETIMEORIGINAL, EXIFTAG_DATETIMEDIGITIZED}) {
         text = nullptr;
-        if (TIFFGetField(tiff, tag, &text) && text != nullptr && text[0] >= '1' &&
-            text[0] <= '9' && std::strlen(text) >= 19) {
+        if (TIFFGetField(tiff, tag, &text) && text != nullptr && text[0] >= '1' && text[0] <= '9' &&
+            std::strlen(text) >= 19) {
           facts_.TakenAt.assign(text, 19);
           break;
         }
