@@ -59,6 +59,7 @@ class TJpegPictureDecoder final : public TPictureDecoder {
     facts_.Width = jpeg_.Width();
     facts_.Height = jpeg_.Height();
     facts_.Orientation = jpeg_.Orientation();
+    facts_.FullChroma = jpeg_.Chroma() == TChroma::Full444;
     ReadSegments(data, facts_);
   }
 

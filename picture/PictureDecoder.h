@@ -35,6 +35,9 @@ struct TPictureFacts {
   TOrientation Orientation = TOrientation::Normal;
   std::string IccProfile;  // empty: the picture is taken as sRGB
   std::string TakenAt;     // "YYYY:MM:DD HH:MM:SS" from EXIF, or empty
+  // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
+  // which a re-encoded picture then keeps.
+  bool FullChroma = false;
 };
 
 class TPictureDecoder {

@@ -96,6 +96,7 @@ class TPngDecoder final : public TPictureDecoder {
  public:
   explicit TPngDecoder(std::span<const std::uint8_t> data) {
     facts_.Kind = TPictureKind::Png;
+    facts_.FullChroma = true;
     p_.input.data = data;
     p_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &p_.errors, OnError, OnWarning);
     if (p_.png != nullptr) p_.info = png_create_info_struct(p_.png);

@@ -81,6 +81,7 @@ class TTiffDecoder final : public TPictureDecoder {
  public:
   explicit TTiffDecoder(std::span<const std::uint8_t> data) {
     facts_.Kind = TPictureKind::Tiff;
+    facts_.FullChroma = true;
     input_->data = data;
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) throw EPicture("out of memory");

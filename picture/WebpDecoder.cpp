@@ -44,6 +44,7 @@ class TWebPDecoder final : public TPictureDecoder {
     facts_.Kind = TPictureKind::WebP;
     const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features_);
     if (status != VP8_STATUS_OK) throw EPicture(StatusText(status));
+    facts_.FullChroma = features_.format == 2;  // lossless; lossy WebP is 4:2:0
     const WebPData whole{data.data(), data.size()};
     const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&whole));
     if (!demux) throw EPicture("the WebP container is corrupt");

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "picture/PictureError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "tools/pack/BindPipeline.h"
 
 namespace ssaver::tools {
 namespace {
@@ -68,8 +71,12 @@ std::optional<PictureFacts> Survey(bool wantDate, SetSource setSource) {
   errors.manager.emit_message = Quiet;
   // Nothing with a destructor may live between setjmp and a longjmp.
   if (setjmp(errors.jump) != 0) {
+    char reason[JMSG_LENGTH_MAX] = "";
+    errors.manager.format_message(reinterpret_cast<j_common_ptr>(&info), reason);
     jpeg_destroy_decompress(&info);
-    return std::nullopt;
+    PictureFacts unreadable;
+    unreadable.unreadable = reason;
+    return unreadable;
   }
   jpeg_create_decompress(&info);
   setSource(&info);
@@ -77,7 +84,9 @@ std::optional<PictureFacts> Survey(bool wantDate, SetSource setSource) {
   const int result = jpeg_read_header(&info, TRUE);
   if (result != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
-    return std::nullopt;
+    PictureFacts unreadable;
+    unreadable.unreadable = "the JPEG file holds no picture";
+    return unreadable;
   }
   PictureFacts facts;
   facts.width = static_cast<int>(info.image_width);
@@ -87,17 +96,36 @@ std::optional<PictureFacts> Survey(bool wantDate, SetSource setSource) {
   return facts;
 }
 
-bool StartsWithSoi(const unsigned char* bytes, std::size_t size) {
-  return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+// A picture of another format, opened by its decoder.
+PictureFacts SurveyOther(std::span<const std::uint8_t> bytes) {
+  PictureFacts facts;
+  try {
+    const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(bytes);
+    const TPictureFacts& known = decoder->Facts();
+    facts.kind = known.Kind;
+    facts.width = known.Width;
+    facts.height = known.Height;
+    facts.takenAt = known.TakenAt;
+  } catch (const EPicture& e) {
+    facts.kind = *RecognisePicture(bytes);
+    facts.unreadable = e.Message();
+  }
+  return facts;
 }
+
+// Enough of a file's start for RecognisePicture.
+constexpr std::size_t kSignatureBytes = 64;
 
 }  // namespace
 
 std::optional<PictureFacts> SurveyPicture(std::span<const std::byte> bytes, bool wantDate) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (!StartsWithSoi(data, bytes.size())) return std::nullopt;
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  const std::optional<TPictureKind> kind = RecognisePicture(data);
+  if (!kind) return std::nullopt;
+  if (*kind != TPictureKind::Jpeg) return SurveyOther(data);
   return Survey(wantDate, [&](j_decompress_ptr info) {
-    jpeg_mem_src(info, data, static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(info, data.data(), static_cast<unsigned long>(data.size()));
   });
 }
 
@@ -106,8 +134,15 @@ std::optional<PictureFacts> SurveyPictureFile(const std::string& path, bool want
   if (!file) {
     throw EFOpenError(path, LastSystemErrorText());
   }
-  unsigned char soi[2] = {};
-  if (std::fread(soi, 1, 2, file.get()) != 2 || !StartsWithSoi(soi, 2)) return std::nullopt;
+  std::uint8_t start[kSignatureBytes] = {};
+  const std::size_t got = std::fread(start, 1, sizeof start, file.get());
+  const std::optional<TPictureKind> kind = RecognisePicture({start, got});
+  if (!kind) return std::nullopt;
+  if (*kind != TPictureKind::Jpeg) {
+    file.reset();
+    const std::vector<std::byte> bytes = ReadPictureFile(path);
+    return SurveyOther({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  }
   std::rewind(file.get());
   return Survey(wantDate, [&](j_decompress_ptr info) { jpeg_stdio_src(info, file.get()); });
 }

@@ -54,17 +54,26 @@ bind      Writes OUT: the executable part of EXE (the bytes before an archive
           executable beside ssaver-pack. OUT is made executable and replaced
           in one step, never left half written. Refused, with nothing
           written, when no picture is found, a picture named directly cannot
-          be read or is not a JPEG picture, two pictures named directly would
-          get the same entry name, OUT is one of the inputs, or the archive
-          would break its format's limits (65535 entries, names of 65535
-          bytes, entries and archive of 2 GiB, compressed entries of 1 GiB).
+          be read, is not a picture of a format below or its decoder refuses
+          it (the decoder's reason is given), two pictures named directly
+          would get the same entry name, OUT is one of the inputs, or the
+          archive would break its format's limits (65535 entries, names of
+          65535 bytes, entries and archive of 2 GiB, compressed entries of
+          1 GiB).
 
-          A PICTURE is a JPEG file, a folder, or "-" (also "/dev/stdin") for
-          one picture read from standard input. Folders are walked with their
-          subfolders, in the order of their paths' bytes; their files that
-          are not JPEG pictures (recognised by content, not by name) are
-          skipped and counted. A folder's picture whose base name is taken
-          gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
+          A PICTURE is a picture file, a folder, or "-" (also "/dev/stdin")
+          for one picture read from standard input. Formats, recognised by
+          content, never by name: JPEG, HEIF/HEIC, AVIF, PNG, WebP, TIFF. A
+          picture of another format than JPEG is stored as a baseline JPEG
+          at --quality: upright, in sRGB, at full size or fitted by --fit,
+          with no metadata; its entry name is its base name with the
+          extension changed to .jpg (IMG_0001.HEIC: IMG_0001.jpg). Of a file
+          with several images the primary one (first page, first frame) is
+          taken; alpha is composited onto black. Folders are walked with
+          their subfolders, in the order of their paths' bytes; their files
+          that are no picture of these formats, or that the decoder refuses,
+          are skipped and counted. A folder's picture whose entry name is
+          taken gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
 
 add       Rewrites SHOW, a bound show, with the pictures added after its
           entries, under the same rules; SHOW is replaced in one step.
@@ -82,16 +91,21 @@ Picture options (bind and add):
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
-               pictures that fit and are upright are stored byte for byte.
-               "--fit screen" fits to the size of the current display.
+               JPEG pictures that fit, are upright and are in sRGB are stored
+               byte for byte. "--fit screen" fits to the size of the current
+               display.
   --orient     turn pictures upright by their EXIF orientation, without loss
                where their size allows (otherwise re-encoded)
+               With --fit or --orient, a JPEG picture whose ICC profile is of
+               another colour space than sRGB is converted to sRGB and
+               re-encoded; without them every JPEG picture keeps its bytes.
   --quality N  JPEG quality of re-encoded pictures, 1 to 100 (default 90);
                colour at half resolution (4:2:0) unless the source has it
-               at full resolution (4:4:4)
+               at full resolution (4:4:4 JPEG, PNG, TIFF, lossless WebP)
   --order ORDER  catalogue order, which is the show's order: name (entry
                name bytes), mtime (oldest file first), exif-date (oldest
-               EXIF date taken first; pictures without one last) or shuffle;
+               EXIF date taken first, of every format; pictures without one
+               last) or shuffle;
                by default the order given. Ties keep the order given.
   --seed N     the shuffle for --order shuffle (0 to 2^64-1): the same N
                gives the same order; without it every bind shuffles anew
@@ -106,8 +120,8 @@ Picture options (bind and add):
   --verbose    print the summary line also when standard error is not a
                terminal. On a terminal a progress line (count, picture,
                rate, time left) is shown while pictures are prepared, and a
-               summary (pictures, scaled, skipped, megabytes in and out)
-               at the end.
+               summary (pictures and skipped files, each by kind, scaled,
+               megabytes in and out) at the end.
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -285,9 +299,6 @@ BindSettings BindSettingsOf(const CommandLine& line) {
   if (const std::string* fit = line.Value("--fit")) settings.processing.fit = ParseFitBox(*fit);
   settings.processing.orient = line.Has("--orient") || settings.processing.fit.has_value();
   settings.processing.quality = static_cast<int>(NumberOption(line, "--quality", 1, 100, 90));
-  if (line.Has("--quality") && !settings.processing.Any()) {
-    throw UsageError("--quality applies to pictures re-encoded by --fit or --orient");
-  }
   settings.compression =
       line.Has("--compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
   settings.encrypt = line.Has("--encrypt");
@@ -300,11 +311,31 @@ std::string Megabytes(std::int64_t bytes) {
   return FormatText("%.1f MB", static_cast<double>(bytes) / 1e6);
 }
 
-// One line of what was done, on a terminal or when asked for.
-void Summarise(const CommandLine& line, const BindTotals& totals, std::size_t skipped) {
+// " (3 JPEG, 1 HEIF, 2 other)" for the kinds with a count; nothing when all are 0.
+std::string ByKind(const KindCounts& counts, std::size_t other) {
+  std::string text;
+  for (int kind = 0; kind < kPictureKindCount; ++kind) {
+    if (counts[kind] == 0) continue;
+    text += FormatText("%s%zu %s", text.empty() ? "" : ", ", counts[kind],
+                       PictureKindName(static_cast<TPictureKind>(kind)));
+  }
+  if (other > 0) text += FormatText("%s%zu other", text.empty() ? "" : ", ", other);
+  return text.empty() ? text : " (" + text + ")";
+}
+
+// One line of what was done, on a terminal or when asked for: how many
+// pictures of each kind were taken and skipped.
+void Summarise(const CommandLine& line, const BindTotals& totals, const ChosenPictures& chosen) {
   if (!line.Has("--verbose") && !StandardErrorIsTerminal()) return;
-  std::fprintf(stderr, "%s: %zu pictures, %zu scaled, %zu skipped, %s in -> %s out\n", kToolName,
-               totals.pictures, totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
+  KindCounts unreadable = chosen.unreadable;
+  std::size_t skipped = chosen.skipped;
+  for (int kind = 0; kind < kPictureKindCount; ++kind) {
+    unreadable[kind] += totals.unreadable[kind];
+    skipped += unreadable[kind];
+  }
+  std::fprintf(stderr, "%s: %zu pictures%s, %zu scaled, %zu skipped%s, %s in -> %s out\n",
+               kToolName, totals.pictures, ByKind(totals.taken, 0).c_str(), totals.scaled, skipped,
+               ByKind(unreadable, chosen.skipped).c_str(), Megabytes(totals.bytesIn).c_str(),
                Megabytes(totals.bytesOut).c_str());
 }
 
@@ -343,7 +374,7 @@ int Bind(const std::vector<std::string>& words) {
   // bind from here on, also a signal while standard input is read.
   TOutputFile out(*output);
   const ChosenPictures chosen = ChoosePictures(request);
-  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
+  if (chosen.pictures.empty()) throw Exception("No pictures to bind");
   if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
     throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
                                chosen.pictures.size()));
@@ -364,7 +395,7 @@ int Bind(const std::vector<std::string>& words) {
   writer.Finish();
   out.Commit(true);
   progress.Finish();
-  Summarise(line, totals, chosen.skipped);
+  Summarise(line, totals, chosen);
   return kExitOk;
 }
 
@@ -387,7 +418,7 @@ int Add(const std::vector<std::string>& words) {
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
   const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
   progress.Finish();
-  Summarise(line, totals, chosen.skipped);
+  Summarise(line, totals, chosen);
   return kExitOk;
 }
 
