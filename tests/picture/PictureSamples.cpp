@@ -9,6 +9,8 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
+#include "picture/Orientation.h"
+#include "picture/PixelBuffer.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/toolkit/JpegSamples.h"
@@ -152,6 +154,115 @@ std::string Saved(cmsHPROFILE profile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values whose low byte tells rounding (to the nearest 8-bit value) from
+// truncation: 0x28C8 is 40.78 in 8 bits.
+constexpr Quadrants kColours16 = {{{0xDCDC, 0x28C8, 0x2828},
+                                   {0x28C8, 0xC8C8, 0x2828},
+                                   {0x2828, 0x28C8, 0xDCDC},
+                                   {0xE6E6, 0xE6E6, 0x3CC8}}};
+constexpr Quadrants kGreys = {{{0x2828, 0x2828, 0x2828},
+                               {0x6464, 0x6464, 0x6464},
+                               {0xA0A0, 0xA0A0, 0xA0A0},
+                               {0xDCDC, 0xDCDC, 0xDCDC}}};
+constexpr Quadrants kOther = {{{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0}, {0, 0, 0}}};
+
+std::vector<std::uint8_t> Rgb8(const Quadrants& colours) {
+  const std::string ppm = SamplePpm(colours);
+  const std::size_t header = ppm.size() - std::size_t(kSampleWidth) * kSampleHeight * 3;
+  return {ppm.begin() + static_cast<std::ptrdiff_t>(header), ppm.end()};
+}
+
+// The 8-bit value of a 16-bit one, rounded.
+int To8(int v) {
+  return (v * 255 + 32767) / 65535;
+}
+
+}  // namespace
+
+std::vector<FormatSample> FormatSamples() {
+  const std::string colour = SamplePpm(kQuadrants), grey = SamplePpm(kGreys),
+                    deep = SamplePpm(kColours16, true);
+  const std::string deepGrey = SamplePpm(kGreys, true);
+  const std::string exif6 = ExifTiff(6, "2021:07:08 09:10:11");
+  const std::string exif8 = ExifTiff(8, "2022:01:02 03:04:05");
+  const std::string halfAlpha = " -alpha set -channel A -evaluate set 50% +channel ";
+  const std::string lossless = " -define webp:lossless=true ";
+  return {
+      {"JPEG", WithExif(Magick({colour}, "{0} -quality 95 jpg:-"), 3, "2020:02:03 04:05:06"),
+       TPictureKind::Jpeg, kQuadrants, 3, 255, 12, "2020:02:03 04:05:06"},
+      {"PNG RGB 8", Magick({colour}, "{0} png24:-"), TPictureKind::Png},
+      {"PNG RGB 16", Magick({deep}, "{0} -depth 16 png48:-"), TPictureKind::Png, kColours16},
+      {"PNG grey", Magick({grey}, "{0} -define png:color-type=0 -depth 8 png:-"), TPictureKind::Png,
+       kGreys},
+      {"PNG grey 16", Magick({deepGrey}, "{0} -define png:color-type=0 -depth 16 png:-"),
+       TPictureKind::Png, kGreys},
+      {"PNG palette", Magick({colour}, "{0} png8:-"), TPictureKind::Png},
+      {"PNG alpha", Magick({colour}, "{0}" + halfAlpha + "png32:-"), TPictureKind::Png, kQuadrants,
+       1, 128, 1},
+      {"PNG eXIf", PngWithExif(Magick({colour}, "{0} png24:-"), exif6), TPictureKind::Png,
+       kQuadrants, 6, 255, 0, "2021:07:08 09:10:11"},
+      {"WebP lossy", Magick({colour}, "{0} -quality 95 webp:-"), TPictureKind::WebP, kQuadrants, 1,
+       255, 14},
+      {"WebP lossless", Magick({colour}, "{0}" + lossless + "webp:-"), TPictureKind::WebP},
+      {"WebP alpha", Magick({colour}, "{0}" + halfAlpha + lossless + "webp:-"), TPictureKind::WebP,
+       kQuadrants, 1, 128, 1},
+      {"WebP EXIF",
+       WebPWithChunks(Magick({colour}, "{0}" + lossless + "webp:-"), kSampleWidth, kSampleHeight,
+                      exif8),
+       TPictureKind::WebP, kQuadrants, 8, 255, 0, "2022:01:02 03:04:05"},
+      {"WebP animated",
+       Magick({colour, SamplePpm(kOther)}, "-delay 10 {0} {1}" + lossless + "webp:-"),
+       TPictureKind::WebP},
+      {"HEIF", Magick({colour}, "{0} -quality 90 heic:-"), TPictureKind::Heif, kQuadrants, 1, 255,
+       16},
+      {"HEIF rotated", HeifFile(Rgb8(kQuadrants), kSampleWidth, kSampleHeight, 6, exif8),
+       TPictureKind::Heif, kQuadrants, 6, 255, 16, "2022:01:02 03:04:05"},
+      {"HEIF mirrored", HeifFile(Rgb8(kQuadrants), kSampleWidth, kSampleHeight, 2, ""),
+       TPictureKind::Heif, kQuadrants, 2, 255, 16},
+      {"HEIF two images", Magick({colour, SamplePpm(kOther)}, "{0} {1} -quality 90 heic:-"),
+       TPictureKind::Heif, kQuadrants, 1, 255, 16},
+      {"AVIF", Magick({colour}, "{0} -quality 90 avif:-"), TPictureKind::Avif, kQuadrants, 1, 255,
+       16},
+      {"TIFF RGB 8", Magick({colour}, "{0} -compress lzw tiff:-"), TPictureKind::Tiff},
+      {"TIFF RGB 16", Magick({deep}, "{0} -depth 16 tiff:-"), TPictureKind::Tiff, kColours16},
+      {"TIFF grey", Magick({grey}, "{0} -type Grayscale -depth 8 tiff:-"), TPictureKind::Tiff,
+       kGreys},
+      {"TIFF palette", Magick({colour}, "{0} -type Palette tiff:-"), TPictureKind::Tiff},
+      {"TIFF alpha", Magick({colour}, "{0}" + halfAlpha + "tiff:-"), TPictureKind::Tiff, kQuadrants,
+       1, 128, 1},
+      {"TIFF orientation", Magick({colour}, "{0} -orient RightTop tiff:-"), TPictureKind::Tiff,
+       kQuadrants, 6},
+      {"TIFF two pages", Magick({colour, SamplePpm(kOther)}, "{0} {1} tiff:-"), TPictureKind::Tiff},
+  };
+}
+
+// Quadrant colours as the upright picture shows them: a 2 x 2 picture of
+// them turned by the orientation.
+std::array<std::array<int, 3>, 4> UprightQuadrants(const FormatSample& c) {
+  std::uint8_t two[2][6];
+  for (int q = 0; q < 4; ++q) {
+    for (int ch = 0; ch < 3; ++ch) {
+      two[q / 2][q % 2 * 3 + ch] = static_cast<std::uint8_t>(To8(c.colours[q][ch]));
+    }
+  }
+  TPixelBuffer buffer;
+  const TRgbView turned =
+      ApplyOrientation({&two[0][0], 2, 2, 6}, TOrientation(c.orientation), buffer);
+  std::array<std::array<int, 3>, 4> expected{};
+  for (int q = 0; q < 4; ++q) {
+    for (int ch = 0; ch < 3; ++ch) {
+      expected[q][ch] = (turned.Row(q / 2)[q % 2 * 3 + ch] * c.alpha + 127) / 255;
+    }
+  }
+  return expected;
+}
+
+std::string SamplePpm(const Quadrants& colours, bool sixteenBits) {
+  return QuadrantPpm(kSampleWidth, kSampleHeight, colours, sixteenBits);
+}
 
 std::string DisplayP3Profile() {
   const cmsCIExyY d65{0.3127, 0.3290, 1.0};

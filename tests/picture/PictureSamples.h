@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/PictureDecoder.h"
+
 namespace ssaver::samples {
 
 // The colours of the top-left, top-right, bottom-left and bottom-right
@@ -17,6 +19,46 @@ using Quadrants = std::array<std::array<std::uint16_t, 3>, 4>;
 
 // A binary PPM (maxval 255 or 65535) of width x height in four quadrants.
 std::string QuadrantPpm(int width, int height, const Quadrants& colours, bool sixteenBits);
+
+// The samples' size and colours.
+inline constexpr int kSampleWidth = 64, kSampleHeight = 32;
+inline constexpr Quadrants kQuadrants = {{{0xDCDC, 0x2828, 0x2828},
+                                          {0x2828, 0xC8C8, 0x2828},
+                                          {0x2828, 0x2828, 0xDCDC},
+                                          {0xE6E6, 0xE6E6, 0x3C3C}}};
+std::string SamplePpm(const Quadrants& colours, bool sixteenBits = false);
+
+// One picture of the formats table: a format and variant, its file, and what
+// decoding it must give.
+struct FormatSample {
+  FormatSample(const char* name, std::string bytes, TPictureKind kind,
+               const Quadrants& colours = kQuadrants, int orientation = 1, int alpha = 255,
+               int tolerance = 0, std::string takenAt = {})
+      : name(name),
+        bytes(std::move(bytes)),
+        kind(kind),
+        colours(colours),
+        orientation(orientation),
+        alpha(alpha),
+        tolerance(tolerance),
+        takenAt(std::move(takenAt)) {}
+  const char* name;   // "PNG RGB 16"
+  std::string bytes;  // empty when the sample could not be made
+  TPictureKind kind;
+  Quadrants colours;  // as stored, 16 bits a channel, before alpha
+  int orientation;    // how the picture is to be turned (HEIF: by the file itself)
+  int alpha;          // of every pixel
+  int tolerance;      // of each channel of the decoded colours
+  std::string takenAt;
+};
+
+// A sample of every format and variant: 8 and 16 bits, grey, palette, alpha,
+// orientation where the format carries it, several images.
+std::vector<FormatSample> FormatSamples();
+
+// The 8-bit colours of the quadrants of the sample shown upright (top left,
+// top right, bottom left, bottom right), composited onto black.
+std::array<std::array<int, 3>, 4> UprightQuadrants(const FormatSample& sample);
 
 // ImageMagick's `convert` run on inputs (given as file contents, named
 // in0.ppm, in1.ppm... in its argument list as {0}, {1}...) with args, writing

@@ -21,16 +21,21 @@ namespace ssaver::tools {
 namespace {
 
 // libjpeg reports a fatal error through error_exit, which must not return:
-// jump back to the survey, which then answers "not a picture".
+// jump back to the survey, which then gives libjpeg's reason. The first
+// warning is kept: of a cut file it says why better than the error after it.
 struct SurveyErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  char warning[JMSG_LENGTH_MAX];
 };
 
 void JumpOut(j_common_ptr info) {
   std::longjmp(reinterpret_cast<SurveyErrors*>(info->err)->jump, 1);
 }
-void Quiet(j_common_ptr, int) {}
+void Quiet(j_common_ptr info, int level) {
+  SurveyErrors* errors = reinterpret_cast<SurveyErrors*>(info->err);
+  if (level < 0 && errors->warning[0] == '\0') errors->manager.format_message(info, errors->warning);
+}
 
 std::string TextOf(ExifData* data, ExifIfd ifd, ExifTag tag) {
   ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
@@ -75,7 +80,7 @@ std::optional<PictureFacts> Survey(bool wantDate, SetSource setSource) {
     errors.manager.format_message(reinterpret_cast<j_common_ptr>(&info), reason);
     jpeg_destroy_decompress(&info);
     PictureFacts unreadable;
-    unreadable.unreadable = reason;
+    unreadable.unreadable = errors.warning[0] != '\0' ? errors.warning : reason;
     return unreadable;
   }
   jpeg_create_decompress(&info);
