@@ -1,25 +1,26 @@
 #include "app/HostWindowChoice.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "platform/Format.h"
+#include "platform/NumberText.h"
 
 namespace ssaver {
 
+namespace {
+
+// X window ids are 32-bit numbers, and Windows uses only the low 32 bits of a
+// window handle: a larger number would be cut into another window's id.
+constexpr THostWindowId kLargestHostWindowId = 0xFFFFFFFF;
+
+}  // namespace
+
 THostWindowId ParseHostWindowId(const std::string& text, const std::string& source) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value =
-      text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' '
-          ? 0
-          : std::strtoull(begin, &end, 0);
-  if (value == 0 || errno != 0 || end == nullptr || *end != '\0') {
+  const std::optional<THostWindowId> id =
+      ParseNumber<THostWindowId>(text, 1, kLargestHostWindowId, TNumberBase::Prefixed);
+  if (!id) {
     throw EHostWindowError(
         FormatText("%s is not a window id: \"%s\"", source.c_str(), text.c_str()));
   }
-  return static_cast<THostWindowId>(value);
+  return *id;
 }
 
 }  // namespace ssaver

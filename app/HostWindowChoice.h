@@ -22,7 +22,7 @@
 
 namespace ssaver {
 
-// A window id that is not a number or is 0.
+// A window id that is not a number, is 0 or takes more than 32 bits.
 class EHostWindowError : public Exception {
   using Exception::Exception;
 };
@@ -34,8 +34,8 @@ std::optional<THostWindowId> ChooseHostWindow(const std::vector<std::string>& ar
                                               const char* environmentValue);
 
 // A window id as hosts write it: decimal, or hex after "0x"/"0X" (octal
-// after a leading 0, as the C library reads it). Raises EHostWindowError
-// naming where it came from.
+// after a leading 0, as the C library reads it), from 1 to 0xFFFFFFFF.
+// Raises EHostWindowError naming where it came from.
 THostWindowId ParseHostWindowId(const std::string& text, const std::string& source);
 
 }  // namespace ssaver

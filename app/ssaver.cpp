@@ -1,11 +1,11 @@
 // The screen saver's program entry.
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "app/HostWindowChoice.h"
 #include "app/MainFrm.h"
 #include "platform/Locale.h"
+#include "platform/ReportLine.h"
 #include "platform/StandardStreams.h"
 #include "platform/System.h"
 #include "toolkit/Application.h"
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     }
   } catch (const EHostWindowError& error) {
     // Started by a host that we cannot follow: no window of ours over its own.
-    std::fprintf(stderr, "%s: %s\n", Application.Title().c_str(),
-                 ReportText(error.Message()).c_str());
+    WriteReportLine(Application.Title(), ReportText(error.Message()));
     return 1;
   }
   Application.CreateForm(MainForm);

@@ -35,6 +35,10 @@ inline constexpr std::uint8_t kCompressionMask = 0x7F;
 inline constexpr std::int64_t kMaxEntries = 65535;
 inline constexpr std::int64_t kMaxNameLength = 65535;
 inline constexpr std::int64_t kMaxInt32 = 0x7FFFFFFF;
+// Sizes and offsets are signed 32-bit fields: an entry's stored bytes, and
+// the whole body, hold at most 2 GiB less one byte.
+inline constexpr std::int64_t kMaxEntrySize = kMaxInt32;
+inline constexpr std::int64_t kMaxBodySize = kMaxInt32;
 
 inline std::uint16_t LoadU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -27,12 +27,16 @@ std::vector<std::byte> CompressEntryBytes(std::span<const std::byte> bytes) {
   return packed;
 }
 
-TStoredEntry StoreEntry(const std::string& name, std::span<const std::byte> bytes,
-                        TEntryCompression compression, bool encrypt, const std::string& password) {
-  if (static_cast<std::int64_t>(bytes.size()) > kMaxInt32) {
+void CheckEntrySize(const std::string& name, std::int64_t size) {
+  if (size > kMaxEntrySize) {
     throw EArchiveLimit(
         FormatText("%s is larger than the 2 GiB an archive entry may hold", name.c_str()));
   }
+}
+
+TStoredEntry StoreEntry(const std::string& name, std::span<const std::byte> bytes,
+                        TEntryCompression compression, bool encrypt, const std::string& password) {
+  CheckEntrySize(name, static_cast<std::int64_t>(bytes.size()));
   TStoredEntry entry;
   entry.UncompressedSize = static_cast<std::int32_t>(bytes.size());
   std::span<const std::byte> final = bytes;
@@ -53,11 +57,7 @@ TStoredEntry StoreEntry(const std::string& name, std::span<const std::byte> byte
   }
   if (encrypt) {
     // The encrypted password marker follows the body.
-    if (static_cast<std::int64_t>(final.size()) >
-        kMaxInt32 - static_cast<std::int64_t>(PasswordMarker.size())) {
-      throw EArchiveLimit(
-          FormatText("%s is larger than the 2 GiB an archive entry may hold", name.c_str()));
-    }
+    CheckEntrySize(name, static_cast<std::int64_t>(final.size() + PasswordMarker.size()));
     // Compress first, encrypt second: the reader decrypts, then inflates.
     entry.Stored = EncryptEntry(password, final);
     entry.Flags |= kEncryptedFlag;
@@ -92,7 +92,7 @@ void TArchiveWriter::AddStoredEntry(const std::string& name, std::uint8_t flags,
   const std::int64_t bodyAfter = dataSize_ + kDataHeaderSize + storedSize +
                                  static_cast<std::int64_t>(catalogue_.size()) + kRecordFixedSize +
                                  nameLength + kEndRecordSize;
-  if (storedSize > kMaxInt32 || bodyAfter > kMaxInt32) {
+  if (storedSize > kMaxEntrySize || bodyAfter > kMaxBodySize) {
     throw EArchiveLimit(FormatText(
         "Adding %s would make the archive larger than the 2 GiB its format allows", name.c_str()));
   }

@@ -20,6 +20,10 @@ class EArchiveLimit : public Exception {
   using Exception::Exception;
 };
 
+// Raises EArchiveLimit "NAME is larger than the 2 GiB an archive entry may
+// hold" when size bytes are more than an entry's stored bytes may be.
+void CheckEntrySize(const std::string& name, std::int64_t size);
+
 // When an entry's bytes are stored as one zlib stream.
 enum class TEntryCompression {
   None,

@@ -56,7 +56,7 @@ void DecryptEntry(const std::string& password, TMemoryStream& stream) {
 std::vector<std::byte> EncryptEntry(const std::string& password, std::span<const std::byte> plain) {
   if (password.empty()) throw EPLException(kEmptyEntryPassword);
   const auto bodySize = static_cast<std::int64_t>(plain.size());
-  if (bodySize > archive_format::kMaxInt32 - kMarkerSize) {
+  if (bodySize > kMaxEncryptedBodySize) {
     throw EArchiveLimit("An encrypted entry holds at most 2 GiB less 4 bytes");
   }
   std::vector<std::byte> stored(plain.size() + PasswordMarker.size());

@@ -10,12 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/ArchiveFormat.h"
 #include "platform/Streams.h"
 
 namespace ssaver {
 
 // Ends every encrypted entry; decrypting it proves the password right.
 inline constexpr std::string_view PasswordMarker{"PLOK", 4};
+
+// The most plain bytes an encrypted entry holds: the marker follows them
+// within the entry's limit.
+inline constexpr std::int64_t kMaxEncryptedBodySize =
+    archive_format::kMaxEntrySize - static_cast<std::int64_t>(PasswordMarker.size());
 
 // Replaces an encrypted entry's stored bytes in stream (all of it, at any
 // position) by its plain bytes and leaves it at position 0. An empty password

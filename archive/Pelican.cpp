@@ -94,6 +94,17 @@ class TBodyInFile final : public TStream {
 
 // ---- TFileEntry ------------------------------------------------------------
 
+std::optional<std::int64_t> TFileEntry::ExtractedSize(const TDataBlockHeader& header) const {
+  if (Compression != 0) {
+    if (header.UncompressedSize > kMaxInflatedEntrySize) return std::nullopt;
+    return std::max<std::int64_t>(header.UncompressedSize, 0);
+  }
+  std::int64_t size = header.StoredSize;
+  if (IsEncrypted()) size -= static_cast<std::int64_t>(PasswordMarker.size());
+  if (size < 0) return std::nullopt;
+  return size;
+}
+
 TDataBlockHeader TFileEntry::ReadDataBlockHeader(TStream& archive) const {
   const std::int64_t bodySize = archive.Size();
   if (DataOffset < 0 || DataOffset > bodySize - kDataHeaderSize) throw EReadError();

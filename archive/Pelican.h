@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ class TFileEntry {
   std::string EncryptionMark;    // "ENTRYPTED" when bit 7 of Flags is set
 
   bool IsEncrypted() const noexcept { return !EncryptionMark.empty(); }
+
+  // The bytes extracting this entry gives, as its data block's header
+  // records them: a compressed entry's uncompressed size (nothing for a size
+  // of 0 or less), else the stored bytes less an encrypted entry's password
+  // marker. None when extraction refuses the sizes: past the inflation
+  // limit, or an encrypted entry too short for its marker.
+  std::optional<std::int64_t> ExtractedSize(const TDataBlockHeader& header) const;
 
   // Reads this entry's data block header from archive (a whole body) and
   // leaves archive at the first stored byte. Raises EReadError when the

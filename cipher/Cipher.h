@@ -128,7 +128,7 @@ class TCipher : public TProtection {
   }
 
   std::uint32_t StateFlags() const noexcept { return stateFlags_; }
-  virtual void SetStateFlag(int bit, bool on);
+  void SetStateFlag(int bit, bool on);
   bool HasStateFlag(int bit) const noexcept { return (stateFlags_ & (1u << bit)) != 0; }
 
   // Keys the cipher from the first keyLength bytes at key; vector is
@@ -143,9 +143,9 @@ class TCipher : public TProtection {
   void InitKey(const std::string& password, const void* vector = nullptr);
   // Returns the chaining register to the initial vector; the value it held
   // goes to the scratch block.
-  virtual void ResetChain();
+  void ResetChain();
   // Overwrites all key material; the cipher is then unkeyed.
-  virtual void Wipe();
+  void Wipe();
 
   // BlockSize bytes in place. The base does nothing.
   void EncryptBlock(void* block) { EncryptOneBlock(static_cast<std::uint8_t*>(block)); }

@@ -22,14 +22,14 @@ inline void FuzzPicture(TPictureKind kind, const std::uint8_t* data, std::size_t
     try {
       const auto decoder = OpenPicture(bytes);
       const TPictureFacts& facts = decoder->Facts();
-      if (facts.Width <= 0 || facts.Height <= 0 ||
-          static_cast<std::int64_t>(facts.Width) * facts.Height > kMaxPicturePixels) {
+      if (facts.width <= 0 || facts.height <= 0 ||
+          static_cast<std::int64_t>(facts.width) * facts.height > kMaxPicturePixels) {
         __builtin_trap();
       }
       TPixelBuffer out, scratch;
       const TRgbView pixels = DecodeUpright(*decoder, box, out, scratch);
-      TSize upright{facts.Width, facts.Height};
-      if (SwapsAxes(facts.Orientation)) upright = {facts.Height, facts.Width};
+      TSize upright{facts.width, facts.height};
+      if (SwapsAxes(facts.orientation)) upright = {facts.height, facts.width};
       const TSize expected = box ? FitSize(upright, *box) : upright;
       if (pixels.Width != expected.Width || pixels.Height != expected.Height) __builtin_trap();
     } catch (const EPicture&) {

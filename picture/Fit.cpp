@@ -67,15 +67,15 @@ TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixe
 }
 
 bool NeedsScaling(const TPictureFacts& facts, TSize box) {
-  const TSize stored{facts.Width, facts.Height};
-  return StoredFit(stored, box, facts.Orientation) != stored;
+  const TSize stored{facts.width, facts.height};
+  return StoredFit(stored, box, facts.orientation) != stored;
 }
 
 TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixelBuffer& out,
                        TPixelBuffer& scratch) {
   const TPictureFacts& facts = decoder.Facts();
-  const TSize stored{facts.Width, facts.Height};
-  const TSize target = box ? StoredFit(stored, *box, facts.Orientation) : stored;
+  const TSize stored{facts.width, facts.height};
+  const TSize target = box ? StoredFit(stored, *box, facts.orientation) : stored;
   TRgbView pixels = decoder.Decode(target.Width, target.Height, scratch);
   if (pixels.Width != target.Width || pixels.Height != target.Height) {
     const TRgbView resized = out.Reserve(target.Width, target.Height);
@@ -84,10 +84,10 @@ TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixe
     pixels = resized;
   }
   // Converted once fitted: fewer pixels, and the same result within rounding.
-  ConvertToSrgb(pixels, facts.IccProfile);
+  ConvertToSrgb(pixels, facts.iccProfile);
   // The result now lies in scratch.
-  if (facts.Orientation != TOrientation::Normal) {
-    return ApplyOrientation(pixels, facts.Orientation, out);
+  if (facts.orientation != TOrientation::Normal) {
+    return ApplyOrientation(pixels, facts.orientation, out);
   }
   std::swap(out, scratch);
   return pixels;

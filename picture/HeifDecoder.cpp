@@ -11,7 +11,7 @@
 #include <libheif/heif.h>
 
 #include "picture/ColourConversion.h"
-#include "picture/ExifFacts.h"
+#include "picture/Exif.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 
@@ -76,7 +76,7 @@ class THeifDecoder final : public TPictureDecoder {
  public:
   THeifDecoder(std::span<const std::uint8_t> data, TPictureKind kind)
       : context_(heif_context_alloc()) {
-    facts_.Kind = kind;
+    facts_.kind = kind;
     if (!context_) throw EPicture("out of memory");
     heif_context_set_maximum_image_size_limit(context_.get(), kMaxPictureSide);
     // The binder decodes several pictures at once already.
@@ -86,9 +86,9 @@ class THeifDecoder final : public TPictureDecoder {
     heif_image_handle* handle = nullptr;
     Check(heif_context_get_primary_image_handle(context_.get(), &handle));
     handle_.reset(handle);
-    facts_.Width = heif_image_handle_get_width(handle);
-    facts_.Height = heif_image_handle_get_height(handle);
-    CheckPictureSize(facts_.Width, facts_.Height);
+    facts_.width = heif_image_handle_get_width(handle);
+    facts_.height = heif_image_handle_get_height(handle);
+    CheckPictureSize(facts_.width, facts_.height);
     ReadProfile();
     ReadExif();
   }
@@ -109,7 +109,7 @@ class THeifDecoder final : public TPictureDecoder {
         heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-    if (plane == nullptr || width != facts_.Width || height != facts_.Height || stride <= 0) {
+    if (plane == nullptr || width != facts_.width || height != facts_.height || stride <= 0) {
       throw EPicture("the HEIF image decodes to another size than it declares");
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
@@ -127,16 +127,16 @@ class THeifDecoder final : public TPictureDecoder {
     const heif_image_handle* handle = handle_.get();
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-      facts_.IccProfile.resize(heif_image_handle_get_raw_color_profile_size(handle));
-      if (heif_image_handle_get_raw_color_profile(handle, facts_.IccProfile.data()).code !=
+      facts_.iccProfile.resize(heif_image_handle_get_raw_color_profile_size(handle));
+      if (heif_image_handle_get_raw_color_profile(handle, facts_.iccProfile.data()).code !=
           heif_error_Ok) {
-        facts_.IccProfile.clear();
+        facts_.iccProfile.clear();
       }
     } else if (type == heif_color_profile_type_nclx) {
       heif_color_profile_nclx* nclx = nullptr;
       if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
         const std::unique_ptr<heif_color_profile_nclx, NclxFree> owned(nclx);
-        facts_.IccProfile = ProfileOfNclx(*nclx);
+        facts_.iccProfile = ProfileOfNclx(*nclx);
       }
     }
   }
@@ -156,7 +156,7 @@ class THeifDecoder final : public TPictureDecoder {
     const std::size_t offset = std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
                                std::size_t{block[2]} << 8 | block[3];
     if (offset > block.size() - 4) return;
-    facts_.TakenAt = ReadExifFacts(std::span(block).subspan(4 + offset)).TakenAt;
+    facts_.takenAt = jpeg_detail::ReadExifFacts(std::span(block).subspan(4 + offset)).takenAt;
   }
 
   std::unique_ptr<heif_context, ContextFree> context_;

@@ -5,6 +5,7 @@
 
 #include <jerror.h>
 
+#include "picture/Exif.h"
 #include "picture/JpegErrorManager.h"
 
 namespace ssaver {
@@ -165,16 +166,7 @@ TChroma TJpegDecoder::Chroma() const noexcept {
 
 TOrientation TJpegDecoder::Orientation() const {
   if (!state_->orientation) {
-    state_->orientation = TOrientation::Normal;
-    for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
-      static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-      if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif ||
-          !std::equal(kExif, kExif + sizeof kExif, m->data)) {
-        continue;
-      }
-      state_->orientation = ExifOrientation({m->data, m->data_length});
-      break;
-    }
+    state_->orientation = ExifOrientation(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list));
   }
   return *state_->orientation;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "picture/ExifFacts.h"
+#include "picture/Exif.h"
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
 #include "picture/PictureDecoders.h"
@@ -35,7 +35,7 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
     if (marker == kApp1 && !exifSeen && payload.size() >= 6 &&
         std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
       exifSeen = true;
-      facts.TakenAt = ReadExifFacts(payload).TakenAt;
+      facts.takenAt = jpeg_detail::ReadExifFacts(payload).takenAt;
     } else if (marker == kApp2 && payload.size() > 14 &&
                std::memcmp(payload.data(), kIcc, sizeof kIcc) == 0) {
       iccChunks.emplace(payload[12], payload.subspan(14));
@@ -48,24 +48,24 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
     if (number != expected++) return;
   }
   for (const auto& [number, chunk] : iccChunks) {
-    facts.IccProfile.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    facts.iccProfile.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
   }
 }
 
 class TJpegPictureDecoder final : public TPictureDecoder {
  public:
   explicit TJpegPictureDecoder(std::span<const std::uint8_t> data) : jpeg_(data) {
-    facts_.Kind = TPictureKind::Jpeg;
-    facts_.Width = jpeg_.Width();
-    facts_.Height = jpeg_.Height();
-    facts_.Orientation = jpeg_.Orientation();
-    facts_.FullChroma = jpeg_.Chroma() == TChroma::Full444;
+    facts_.kind = TPictureKind::Jpeg;
+    facts_.width = jpeg_.Width();
+    facts_.height = jpeg_.Height();
+    facts_.orientation = jpeg_.Orientation();
+    facts_.fullChroma = jpeg_.Chroma() == TChroma::Full444;
     ReadSegments(data, facts_);
   }
 
   TRgbView Decode(std::int32_t atLeastWidth, std::int32_t atLeastHeight,
                   TPixelBuffer& buffer) override {
-    const int eighths = DctEighthsFor({facts_.Width, facts_.Height},
+    const int eighths = DctEighthsFor({facts_.width, facts_.height},
                                       {std::max(atLeastWidth, 1), std::max(atLeastHeight, 1)});
     return jpeg_.DecodeScaled(eighths, buffer);
   }

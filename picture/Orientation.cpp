@@ -1,9 +1,8 @@
 #include "picture/Orientation.h"
 
 #include <cstring>
-#include <memory>
 
-#include <libexif/exif-data.h>
+#include "picture/Exif.h"
 
 namespace ssaver {
 
@@ -12,23 +11,7 @@ bool SwapsAxes(TOrientation orientation) noexcept {
 }
 
 TOrientation ExifOrientation(std::span<const std::uint8_t> app1) {
-  struct Unref {
-    void operator()(ExifData* data) const noexcept { exif_data_unref(data); }
-  };
-  std::unique_ptr<ExifData, Unref> exif(exif_data_new());
-  if (!exif) return TOrientation::Normal;
-  // Read only: libexif is not to add, fix or drop anything.
-  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-  exif_data_load_data(exif.get(), app1.data(), static_cast<unsigned int>(app1.size()));
-  ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
-      entry->data == nullptr || entry->size < 2) {
-    return TOrientation::Normal;
-  }
-  const ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
-  if (value < 1 || value > 8) return TOrientation::Normal;
-  return static_cast<TOrientation>(value);
+  return jpeg_detail::ReadExifFacts(app1).orientation;
 }
 
 TRgbView ApplyOrientation(const TRgbView& source, TOrientation orientation, TPixelBuffer& buffer) {

@@ -14,35 +14,16 @@
 #include <string>
 
 #include "picture/Orientation.h"
+#include "picture/PictureFacts.h"
 #include "picture/PixelBuffer.h"
 
 namespace ssaver {
 
-enum class TPictureKind { Jpeg, Heif, Avif, Png, WebP, Tiff };
-inline constexpr int kPictureKindCount = 6;
-
-// "JPEG", "HEIF", "AVIF", "PNG", "WebP", "TIFF".
-const char* PictureKindName(TPictureKind kind) noexcept;
-
-// The format of bytes by their signature; nothing when none matches.
-std::optional<TPictureKind> RecognisePicture(std::span<const std::uint8_t> bytes) noexcept;
-
-// What a picture file says about itself.
-struct TPictureFacts {
-  TPictureKind Kind = TPictureKind::Jpeg;
-  std::int32_t Width = 0;  // as stored, before Orientation turns it
-  std::int32_t Height = 0;
-  TOrientation Orientation = TOrientation::Normal;
-  std::string IccProfile;  // empty: the picture is taken as sRGB
-  std::string TakenAt;     // "YYYY:MM:DD HH:MM:SS" from EXIF, or empty
-  // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
-  // which a re-encoded picture then keeps.
-  bool FullChroma = false;
-};
-
 class TPictureDecoder {
  public:
   virtual ~TPictureDecoder() = default;
+
+  // Every field but unreadable, read when the decoder was made.
   const TPictureFacts& Facts() const noexcept { return facts_; }
 
   // Decodes the picture once into buffer, at its full size or at a smaller

@@ -14,6 +14,8 @@ namespace ssaver {
 
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 inline constexpr std::int32_t kMaxPictureSide = 65500;
+// The largest picture file read whole: an archive entry's limit.
+inline constexpr std::int64_t kMaxPictureFileSize = 0x7FFFFFFF;
 
 class EPicture : public Exception {
  public:

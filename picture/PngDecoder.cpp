@@ -10,7 +10,7 @@
 
 #include <png.h>
 
-#include "picture/ExifFacts.h"
+#include "picture/Exif.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 
@@ -60,21 +60,21 @@ bool ReadInfo(Png& p, TPictureFacts& facts, bool& hasAlpha) {
   png_set_user_limits(p.png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(p.png, 16 << 20);
   png_read_info(p.png, p.info);
-  facts.Width = static_cast<std::int32_t>(png_get_image_width(p.png, p.info));
-  facts.Height = static_cast<std::int32_t>(png_get_image_height(p.png, p.info));
+  facts.width = static_cast<std::int32_t>(png_get_image_width(p.png, p.info));
+  facts.height = static_cast<std::int32_t>(png_get_image_height(p.png, p.info));
   png_charp name = nullptr;
   png_bytep profile = nullptr;
   png_uint_32 profileSize = 0;
   int compression = 0;
   if (png_get_iCCP(p.png, p.info, &name, &compression, &profile, &profileSize) != 0) {
-    facts.IccProfile.assign(reinterpret_cast<const char*>(profile), profileSize);
+    facts.iccProfile.assign(reinterpret_cast<const char*>(profile), profileSize);
   }
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
   if (png_get_eXIf_1(p.png, p.info, &exifSize, &exif) != 0 && exif != nullptr) {
-    const TExifFacts exifFacts = ReadExifFacts({exif, exifSize});
-    facts.Orientation = exifFacts.Orientation;
-    facts.TakenAt = exifFacts.TakenAt;
+    const jpeg_detail::ExifFacts exifFacts = jpeg_detail::ReadExifFacts({exif, exifSize});
+    facts.orientation = exifFacts.orientation;
+    facts.takenAt = exifFacts.takenAt;
   }
   const int type = png_get_color_type(p.png, p.info);
   hasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(p.png, p.info, PNG_INFO_tRNS);
@@ -95,27 +95,27 @@ bool ReadRows(Png& p, std::vector<png_bytep>& rows) {
 class TPngDecoder final : public TPictureDecoder {
  public:
   explicit TPngDecoder(std::span<const std::uint8_t> data) {
-    facts_.Kind = TPictureKind::Png;
-    facts_.FullChroma = true;
+    facts_.kind = TPictureKind::Png;
+    facts_.fullChroma = true;
     p_.input.data = data;
     p_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &p_.errors, OnError, OnWarning);
     if (p_.png != nullptr) p_.info = png_create_info_struct(p_.png);
     if (p_.info == nullptr) throw EPicture("out of memory");
     if (!ReadInfo(p_, facts_, hasAlpha_)) throw EPicture(p_.errors.message);
-    CheckPictureSize(facts_.Width, facts_.Height);
+    CheckPictureSize(facts_.width, facts_.height);
   }
 
   TRgbView Decode(std::int32_t, std::int32_t, TPixelBuffer& buffer) override {
     if (used_) throw EPicture("the picture was decoded already");
     used_ = true;
-    const TRgbView view = hasAlpha_ ? ReserveRgba(buffer, facts_.Width, facts_.Height)
-                                    : buffer.Reserve(facts_.Width, facts_.Height);
+    const TRgbView view = hasAlpha_ ? ReserveRgba(buffer, facts_.width, facts_.height)
+                                    : buffer.Reserve(facts_.width, facts_.height);
     if (png_get_rowbytes(p_.png, p_.info) !=
-        static_cast<std::size_t>(facts_.Width) * (hasAlpha_ ? 4 : 3)) {
+        static_cast<std::size_t>(facts_.width) * (hasAlpha_ ? 4 : 3)) {
       throw EPicture("unexpected PNG row layout");
     }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(facts_.Height));
-    for (std::int32_t y = 0; y < facts_.Height; ++y) rows[y] = view.Row(y);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(facts_.height));
+    for (std::int32_t y = 0; y < facts_.height; ++y) rows[y] = view.Row(y);
     if (!ReadRows(p_, rows)) throw EPicture(p_.errors.message);
     if (hasAlpha_) CompositeOnBlack(view, false);
     return view;

@@ -80,8 +80,8 @@ struct RgbaEnd {
 class TTiffDecoder final : public TPictureDecoder {
  public:
   explicit TTiffDecoder(std::span<const std::uint8_t> data) {
-    facts_.Kind = TPictureKind::Tiff;
-    facts_.FullChroma = true;
+    facts_.kind = TPictureKind::Tiff;
+    facts_.fullChroma = true;
     input_->data = data;
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) throw EPicture("out of memory");
@@ -97,17 +97,17 @@ class TTiffDecoder final : public TPictureDecoder {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize(width, height);
-    facts_.Width = static_cast<std::int32_t>(width);
-    facts_.Height = static_cast<std::int32_t>(height);
+    facts_.width = static_cast<std::int32_t>(width);
+    facts_.height = static_cast<std::int32_t>(height);
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     if (orientation >= 1 && orientation <= 8) {
-      facts_.Orientation = static_cast<TOrientation>(orientation);
+      facts_.orientation = static_cast<TOrientation>(orientation);
     }
     std::uint32_t iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc != nullptr) {
-      facts_.IccProfile.assign(static_cast<const char*>(icc), iccSize);
+      facts_.iccProfile.assign(static_cast<const char*>(icc), iccSize);
     }
     ReadDate();
   }
@@ -123,11 +123,11 @@ class TTiffDecoder final : public TPictureDecoder {
     // Rows as stored, top first: the orientation is applied by the caller.
     image.req_orientation = image.orientation;
     const std::uint32_t width = image.width, height = image.height;
-    if (width != static_cast<std::uint32_t>(facts_.Width) ||
-        height != static_cast<std::uint32_t>(facts_.Height)) {
+    if (width != static_cast<std::uint32_t>(facts_.width) ||
+        height != static_cast<std::uint32_t>(facts_.height)) {
       throw EPicture("the TIFF picture changed its size");
     }
-    const TRgbView view = buffer.Reserve(facts_.Width, facts_.Height);
+    const TRgbView view = buffer.Reserve(facts_.width, facts_.height);
     // A band of rows at a time keeps the 4-byte pixels to a small buffer.
     const std::uint32_t band = std::max<std::uint32_t>(1, (1u << 20) / width);
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * std::min(band, height));
@@ -163,7 +163,7 @@ class TTiffDecoder final : public TPictureDecoder {
     TIFF* tiff = tiff_.get();
     const auto take = [&](const char* text) {
       if (text != nullptr && std::strlen(text) >= 19 && text[0] >= '1' && text[0] <= '9') {
-        facts_.TakenAt.assign(text, 19);
+        facts_.takenAt.assign(text, 19);
       }
     };
     char* text = nullptr;
@@ -174,7 +174,7 @@ class TTiffDecoder final : public TPictureDecoder {
         text = nullptr;
         if (TIFFGetField(tiff, tag, &text) && text != nullptr && text[0] >= '1' && text[0] <= '9' &&
             std::strlen(text) >= 19) {
-          facts_.TakenAt.assign(text, 19);
+          facts_.takenAt.assign(text, 19);
           break;
         }
       }

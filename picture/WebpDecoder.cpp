@@ -7,7 +7,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include "picture/ExifFacts.h"
+#include "picture/Exif.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 
@@ -41,25 +41,25 @@ struct AnimDelete {
 class TWebPDecoder final : public TPictureDecoder {
  public:
   explicit TWebPDecoder(std::span<const std::uint8_t> data) : data_(data) {
-    facts_.Kind = TPictureKind::WebP;
+    facts_.kind = TPictureKind::WebP;
     const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features_);
     if (status != VP8_STATUS_OK) throw EPicture(StatusText(status));
-    facts_.FullChroma = features_.format == 2;  // lossless; lossy WebP is 4:2:0
+    facts_.fullChroma = features_.format == 2;  // lossless; lossy WebP is 4:2:0
     const WebPData whole{data.data(), data.size()};
     const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&whole));
     if (!demux) throw EPicture("the WebP container is corrupt");
-    facts_.Width = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
-    facts_.Height = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
-    CheckPictureSize(facts_.Width, facts_.Height);
+    facts_.width = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
+    facts_.height = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
+    CheckPictureSize(facts_.width, facts_.height);
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
-      facts_.IccProfile.assign(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);
+      facts_.iccProfile.assign(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);
       WebPDemuxReleaseChunkIterator(&chunk);
     }
     if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-      const TExifFacts exif = ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
-      facts_.Orientation = exif.Orientation;
-      facts_.TakenAt = exif.TakenAt;
+      const jpeg_detail::ExifFacts exif = jpeg_detail::ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
+      facts_.orientation = exif.orientation;
+      facts_.takenAt = exif.takenAt;
       WebPDemuxReleaseChunkIterator(&chunk);
     }
   }
@@ -69,8 +69,8 @@ class TWebPDecoder final : public TPictureDecoder {
     used_ = true;
     if (features_.has_animation) return DecodeFirstFrame(buffer);
     const bool alpha = features_.has_alpha != 0;
-    const TRgbView view = alpha ? ReserveRgba(buffer, facts_.Width, facts_.Height)
-                                : buffer.Reserve(facts_.Width, facts_.Height);
+    const TRgbView view = alpha ? ReserveRgba(buffer, facts_.width, facts_.height)
+                                : buffer.Reserve(facts_.width, facts_.height);
     const std::size_t size = view.Stride * static_cast<std::size_t>(view.Height);
     const int stride = static_cast<int>(view.Stride);
     const std::uint8_t* done =
@@ -96,12 +96,12 @@ class TWebPDecoder final : public TPictureDecoder {
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
       throw EPicture("the WebP animation's first frame cannot be decoded");
     }
-    const TRgbView view = buffer.Reserve(facts_.Width, facts_.Height);
-    const std::size_t canvasStride = static_cast<std::size_t>(facts_.Width) * 4;
-    for (std::int32_t y = 0; y < facts_.Height; ++y) {
+    const TRgbView view = buffer.Reserve(facts_.width, facts_.height);
+    const std::size_t canvasStride = static_cast<std::size_t>(facts_.width) * 4;
+    for (std::int32_t y = 0; y < facts_.height; ++y) {
       const std::uint8_t* in = canvas + canvasStride * static_cast<std::size_t>(y);
       std::uint8_t* out = view.Row(y);
-      for (std::int32_t x = 0; x < facts_.Width; ++x, in += 4, out += 3) std::memcpy(out, in, 3);
+      for (std::int32_t x = 0; x < facts_.width; ++x, in += 4, out += 3) std::memcpy(out, in, 3);
     }
     return view;
   }

@@ -40,6 +40,19 @@ class TOutputFile {
   void Commit(bool executable);
 
  private:
+  // The steps each platform takes in its own way, in OutputFile_posix.cpp
+  // and OutputFile_win32.cpp; the flow that chooses among them is one. Each
+  // raises EFCreateError for path_ with the system's reason.
+  void OpenInPlace();              // stream_ writes to path_ as it is
+  std::string FollowLink() const;  // the file a link at path_ leads to
+  // A new file whose path starts with prefix and ends in what no one can
+  // predict, made only if nothing is there yet (so nothing planted under the
+  // name is written through), and removed on an interruption.
+  void CreateTemporary(const std::string& prefix);
+  void MakeDurable(bool executable);  // on the disk, with its final mode
+  void Replace();                     // temporaryPath_ over target_ in one step
+  void RemoveTemporary() noexcept;
+
   std::string path_;    // as given, for messages
   std::string target_;  // the file replaced: path_ with links followed
   std::string temporaryPath_;

@@ -38,64 +38,39 @@ class TInterruptionsHeld {
 
 }  // namespace
 
-TOutputFile::TOutputFile(std::string path) : path_(std::move(path)), target_(path_) {
-  struct stat info {};
-  const bool exists = ::stat(path_.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) throw EFCreateError(path_, "is a directory");
-  if (exists && !S_ISREG(info.st_mode)) {
-    // Devices, FIFOs and terminals are written as they are.
-    int fd = -1;
-    do {
-      fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw EFCreateError(path_, LastSystemErrorText());
-    stream_ = std::make_unique<TFileStream>(fd, path_);
-    inPlace_ = true;
-    return;
-  }
-  if (exists) {
-    // Through a symbolic link: the file it leads to is replaced, the link kept.
-    struct stat link {};
-    if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char resolved[PATH_MAX];
-      if (::realpath(path_.c_str(), resolved) == nullptr) {
-        throw EFCreateError(path_, LastSystemErrorText());
-      }
-      target_ = resolved;
-    }
-    existed_ = true;
-  }
-  const std::size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  // mkstemp creates the file exclusively with a name nobody can predict, so
-  // no link planted beside the target can redirect what we write.
-  const TInterruptionsHeld held;
-  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+void TOutputFile::OpenInPlace() {
+  int fd = -1;
+  do {
+    fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw EFCreateError(path_, LastSystemErrorText());
-  temporaryPath_ = buffer.data();
+  stream_ = std::make_unique<TFileStream>(fd, path_);
+}
+
+std::string TOutputFile::FollowLink() const {
+  struct stat link {};
+  if (::lstat(path_.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path_;
+  char resolved[PATH_MAX];
+  if (::realpath(path_.c_str(), resolved) == nullptr) {
+    throw EFCreateError(path_, LastSystemErrorText());
+  }
+  return resolved;
+}
+
+void TOutputFile::CreateTemporary(const std::string& prefix) {
+  const std::string name = prefix + "XXXXXX";
+  std::vector<char> pattern(name.c_str(), name.c_str() + name.size() + 1);
+  // mkstemp creates the file exclusively with a name nobody can predict.
+  const TInterruptionsHeld held;
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) throw EFCreateError(path_, LastSystemErrorText());
+  temporaryPath_ = pattern.data();
   stream_ = std::make_unique<TFileStream>(fd, temporaryPath_);
   cleanup_ = std::make_unique<TRemoveOnSignal>(temporaryPath_);
 }
 
-TOutputFile::~TOutputFile() {
-  if (!committed_ && !inPlace_) {
-    stream_.reset();
-    ::unlink(temporaryPath_.c_str());
-  }
-}
-
-void TOutputFile::Commit(bool executable) {
-  if (committed_) return;
-  const int fd = stream_->Handle();
-  if (inPlace_) {
-    stream_.reset();
-    committed_ = true;
-    return;
-  }
+void TOutputFile::MakeDurable(bool executable) {
+  const int fd = static_cast<int>(stream_->Handle());
   mode_t mode = 0;
   struct stat old {};
   if (existed_ && ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -112,13 +87,19 @@ void TOutputFile::Commit(bool executable) {
     ::umask(mask);
     mode = (executable ? 0777 : 0666) & ~mask;
   }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
     throw EFCreateError(path_, LastSystemErrorText());
-  stream_.reset();
+  }
+}
+
+void TOutputFile::Replace() {
   if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
     throw EFCreateError(path_, LastSystemErrorText());
   }
-  committed_ = true;
+}
+
+void TOutputFile::RemoveTemporary() noexcept {
+  ::unlink(temporaryPath_.c_str());
 }
 
 }  // namespace ssaver

@@ -1,5 +1,6 @@
 #include "platform/PasswordFile.h"
 
+#include "platform/BoundedSecret.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
 
@@ -7,16 +8,13 @@ namespace ssaver {
 
 SecretString ReadPasswordFile(const std::string& path) {
   TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
-  // A pipe's size says nothing: read until the end, one byte past the limit
-  // at most, into a buffer that is wiped with the secret.
-  SecretString secret(std::string(static_cast<std::size_t>(kMaxPasswordFileSize) + 1, '\0'));
-  std::string& bytes = secret.Edit();
-  const std::int64_t got = file.Read(bytes.data(), kMaxPasswordFileSize + 1);
-  if (!file.FailureReason().empty()) throw EReadError(file.FailureReason());
-  if (got > kMaxPasswordFileSize) throw Exception("Password file " + path + " is too large");
-  bytes.resize(static_cast<std::size_t>(got));
-  DropLineEnd(bytes);
-  return secret;
+  // Whatever the file is: a pipe's size says nothing, so the bound is
+  // counted while reading.
+  TBoundedSecret secret = ReadBoundedSecret(file, static_cast<std::size_t>(kMaxPasswordFileSize));
+  if (!secret.failure.empty()) throw EReadError(secret.failure);
+  if (secret.tooLarge) throw Exception("Password file " + path + " is too large");
+  DropLineEnd(secret.content.Edit());
+  return std::move(secret.content);
 }
 
 void DropLineEnd(std::string& bytes) {

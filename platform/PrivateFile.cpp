@@ -1,5 +1,6 @@
 #include "platform/PrivateFile.h"
 
+#include "platform/BoundedSecret.h"
 #include "platform/Format.h"
 #include "platform/PrivateFileOpen.h"
 
@@ -25,23 +26,12 @@ TPrivateFile ReadPrivateFile(const std::string& path, std::size_t limit) {
   if (opened.status == TPrivateFile::Status::Missing) return TPrivateFile{};
   if (opened.status == TPrivateFile::Status::Refused) return Refused(std::move(opened.reason));
   if (opened.size > limit) return Refused(LargerThan(limit));
+  TBoundedSecret secret = ReadBoundedSecret(*opened.stream, limit);
+  if (!secret.failure.empty()) return Refused(std::move(secret.failure));
+  if (secret.tooLarge) return Refused(LargerThan(limit));
   TPrivateFile file;
   file.status = TPrivateFile::Status::Read;
-  std::string& bytes = file.content.Edit();
-  // One byte more than the limit tells a file that grew since it was examined.
-  bytes.resize(limit + 1);
-  const std::int64_t got = opened.stream->Read(bytes.data(), static_cast<std::int64_t>(limit) + 1);
-  if (!opened.stream->FailureReason().empty()) {
-    file.content.Wipe();
-    return Refused(opened.stream->FailureReason());
-  }
-  if (static_cast<std::size_t>(got) > limit) {
-    file.content.Wipe();
-    return Refused(LargerThan(limit));
-  }
-  // Shrinking in place leaves no copy; the tail is wiped with the string.
-  SecureZero(bytes.data() + got, bytes.size() - static_cast<std::size_t>(got));
-  bytes.resize(static_cast<std::size_t>(got));
+  file.content = std::move(secret.content);
   return file;
 }
 

@@ -3,9 +3,7 @@
 // default handling that follows ends the process.
 #include <windows.h>
 
-#include <mutex>
-#include <string>
-
+#include "platform/RemovalSlots.h"
 #include "platform/RemoveOnSignal.h"
 #include "platform/WideText_win32.h"
 
@@ -13,23 +11,14 @@ namespace ssaver {
 
 namespace {
 
-constexpr int kSlots = 8;
-
-struct Slot {
-  bool armed = false;
-  std::wstring path;
-};
-Slot slots[kSlots];
-std::mutex slotsMutex;
+// The longest path the system's wide calls take, with its terminator.
+TRemovalSlots<wchar_t, 32768> slots;
 
 // The file may still be open in this process: a temporary file is opened with
 // delete sharing, so that the deletion takes effect when the process ends.
 BOOL WINAPI RemoveAndPassOn(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    const std::lock_guard<std::mutex> lock(slotsMutex);
-    for (const Slot& slot : slots) {
-      if (slot.armed) ::DeleteFileW(slot.path.c_str());
-    }
+    slots.RemoveArmedLocked([](const wchar_t* path) { ::DeleteFileW(path); });
   }
   return FALSE;
 }
@@ -43,20 +32,11 @@ void InstallHandlerOnce() {
 
 TRemoveOnSignal::TRemoveOnSignal(const std::string& path) {
   InstallHandlerOnce();
-  const std::lock_guard<std::mutex> lock(slotsMutex);
-  for (int i = 0; i < kSlots; ++i) {
-    if (slots[i].armed) continue;
-    slots[i].path = WideFromUtf8(path);
-    slots[i].armed = true;
-    slot_ = i;
-    return;
-  }
+  slot_ = slots.Arm(WideFromUtf8(path));
 }
 
 TRemoveOnSignal::~TRemoveOnSignal() {
-  if (slot_ < 0) return;
-  const std::lock_guard<std::mutex> lock(slotsMutex);
-  slots[slot_].armed = false;
+  slots.Disarm(slot_);
 }
 
 }  // namespace ssaver

@@ -137,6 +137,8 @@ class TFileStream : public TStream {
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  // 0 for what has no size (a pipe, a terminal, a device). Raises EReadError
+  // with the system's reason when the size cannot be learnt.
   std::int64_t Size() override;
   void SetSize(std::int64_t size) override;
 

@@ -92,7 +92,8 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
 
 std::int64_t TFileStream::Size() {
   struct stat info {};
-  if (::fstat(handle_, &info) != 0) return 0;
+  // An answer of 0 would pass for a pipe, which has no size.
+  if (::fstat(handle_, &info) != 0) throw EReadError(LastSystemErrorText());
   return info.st_size;
 }
 

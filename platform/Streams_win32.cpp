@@ -111,8 +111,16 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
 }
 
 std::int64_t TFileStream::Size() {
+  // A pipe, a console or a device has no size; an answer of 0 for a failure
+  // would pass for one of them.
+  ::SetLastError(NO_ERROR);
+  const DWORD type = ::GetFileType(Native(handle_));
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+    throw EReadError(LastSystemErrorText());
+  }
+  if (type != FILE_TYPE_DISK) return 0;
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(Native(handle_), &size)) return 0;
+  if (!::GetFileSizeEx(Native(handle_), &size)) throw EReadError(LastSystemErrorText());
   return size.QuadPart;
 }
 

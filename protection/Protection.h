@@ -99,14 +99,15 @@ class TProtection {
   virtual void DigestStarted(TProtection& hash, std::span<std::uint8_t> digest);
   virtual void DigestFinished(TProtection& hash, std::span<std::uint8_t> digest);
 
-  // Generic coding passes over a stream, a file, a text or a buffer.
+  // Generic coding passes over a stream, a file, a text or a buffer. The
+  // file and text passes run through ProcessStream, so a descendant that
+  // replaces it changes them too.
   virtual void ProcessStream(TStream* source, TStream* dest, std::int32_t size,
                              ProtectionAction action);
-  virtual void ProcessFile(const std::string& source, const std::string& dest,
-                           ProtectionAction action);
-  virtual std::string ProcessText(const std::string& text, ProtectionAction action,
-                                  std::int32_t formatNumber);
-  virtual std::int32_t ProcessBuffer(void* buffer, std::int32_t size, ProtectionAction action);
+  void ProcessFile(const std::string& source, const std::string& dest, ProtectionAction action);
+  std::string ProcessText(const std::string& text, ProtectionAction action,
+                          std::int32_t formatNumber);
+  std::int32_t ProcessBuffer(void* buffer, std::int32_t size, ProtectionAction action);
 
  protected:
   // Releases the chained object. Reached only through Release or Free.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
+#include "platform/ReportLine.h"
 #include "platform/System.h"
 #include "toolkit/HostWindow.h"
 #include "toolkit/NativeWindow.h"
@@ -59,8 +59,7 @@ void TApplication::HandleException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   const std::string text = ReportText(own != nullptr ? own->Message() : error.what());
   const std::string title = Title();
-  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-  std::fflush(stderr);
+  WriteReportLine(title, text);
   // A host's log keeps the line; a box would open a window over the host's.
   if (hosted_) return;
   if (errorBox_) {
@@ -111,7 +110,7 @@ void TApplication::Run() {
   } catch (const EDisplayError& error) {
     window_ = nullptr;
     // No display, so no box either: the line on standard error is all.
-    std::fprintf(stderr, "%s: %s\n", Title().c_str(), ReportText(error.Message()).c_str());
+    WriteReportLine(Title(), ReportText(error.Message()));
     exitCode_ = 1;
   }
   DestroyMainForm();

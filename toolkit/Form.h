@@ -33,7 +33,8 @@ class TForm : public TObject {
   TForm();
   ~TForm() override;
 
-  // The description.
+  // How the window is made: read when the message loop creates it (Color at
+  // every paint), so a form sets them in its constructor.
   TBorderStyle BorderStyle = TBorderStyle::Sizeable;
   TColor Color = clBtnFace;  // fills the window before each paint
   TWindowState WindowState = TWindowState::Normal;

@@ -16,6 +16,8 @@ TEST(HostWindowChoice, HostsCommandLinesAndVariable) {
       {{"--root"}, "0x600008", 0x600008},
       {{"-root"}, "4194305", 4194305},
       {{}, "0X1a", 0x1a},
+      {{}, "0xFFFFFFFF", 0xFFFFFFFF},
+      {{}, "4294967295", 0xFFFFFFFF},
       // A preview names it on the command line too; the command line wins.
       {{"--root", "--window-id", "0x200003"}, "0x600008", 0x200003},
       {{"-window-id", "77"}, nullptr, 77},
@@ -36,6 +38,10 @@ TEST(HostWindowChoice, IdsThatAreNoWindowAreRefusedNamingTheirSource) {
        "99999999999999999999999",
        "XSCREENSAVER_WINDOW is not a window id: \"99999999999999999999999\""},
       {{"--window-id", ""}, "0x5", "--window-id is not a window id: \"\""},
+      // Ids past 32 bits would be cut into another window's.
+      {{"--window-id", "0x100200004"}, nullptr, "--window-id is not a window id: \"0x100200004\""},
+      {{"--window-id=4294967296"}, nullptr, "--window-id is not a window id: \"4294967296\""},
+      {{}, "0x100000000", "XSCREENSAVER_WINDOW is not a window id: \"0x100000000\""},
       {{"--window-id"}, nullptr, "--window-id needs a window id"},
       {{"-window-id"}, nullptr, "-window-id needs a window id"},
   };

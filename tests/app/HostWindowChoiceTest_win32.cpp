@@ -21,7 +21,7 @@ TEST(HostWindowChoice, ThePreviewsCommandLines) {
       {{"/P", "1234"}, nullptr, 1234},
       {{"-p", "66090"}, nullptr, 66090},
       {{"/p:1234"}, nullptr, 1234},
-      {{"/P:987654321012"}, "0x5", 987654321012},
+      {{"/P:4294967295"}, "0x5", 4294967295},
   };
   ExpectChosen(cases);
 }
@@ -34,6 +34,8 @@ TEST(HostWindowChoice, PreviewHandlesThatAreNoWindowAreRefused) {
       {{"/p", "-5"}, nullptr, "/p is not a window id: \"-5\""},
       {{"/p:"}, nullptr, "/p is not a window id: \"\""},
       {{"/P:12x"}, nullptr, "/P is not a window id: \"12x\""},
+      // Windows reads only a handle's low 32 bits: a larger one is another window's.
+      {{"/P:987654321012"}, nullptr, "/P is not a window id: \"987654321012\""},
   };
   ExpectRefused(cases);
 }

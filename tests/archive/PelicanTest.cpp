@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,38 @@ TEST_F(ReaderTest, FieldsOfTheRecordAreCarried) {
   EXPECT_EQ(z.EncryptionMark, "");
   EXPECT_EQ(z.ExtraValue, 9);
   EXPECT_EQ(MessageOf([&] { (void)reader.FileList()[2]; }), "List index out of bounds (2)");
+}
+
+// What extraction gives, from the data block's sizes alone: the sizes a
+// crafted header may hold are never shown as they lie.
+TEST(FileEntry, ExtractedSizeIsWhatExtractionGives) {
+  const struct {
+    bool compressed, encrypted;
+    std::int32_t s, u;
+    std::optional<std::int64_t> size;
+  } cases[] = {
+      {false, false, 10, 99, 10},
+      {false, true, 14, 99, 10},  // the password marker follows the body
+      {false, true, 4, 99, 0},
+      {false, true, 3, 99, std::nullopt},  // too short to hold the marker
+      {true, false, 10, 500, 500},
+      {true, true, 14, 500, 500},
+      {true, false, 10, 0, 0},
+      {true, false, 10, -5, 0},
+      {true, false, 10, INT32_MIN, 0},
+      {true, false, 10, kMaxInflatedEntrySize, kMaxInflatedEntrySize},
+      {true, false, 10, kMaxInflatedEntrySize + 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.compressed << c.encrypted << " " << c.s << " " << c.u);
+    TFileEntry entry;
+    entry.Compression = c.compressed ? 1 : 0;
+    if (c.encrypted) entry.EncryptionMark = "ENTRYPTED";
+    TDataBlockHeader header;
+    header.StoredSize = c.s;
+    header.UncompressedSize = c.u;
+    EXPECT_EQ(entry.ExtractedSize(header), c.size);
+  }
 }
 
 TEST_F(ReaderTest, EncryptedEntriesAreDecryptedThenInflated) {

@@ -38,13 +38,13 @@ TEST(PictureDecoder, EveryFormatAndVariantDecodesUprightToItsColours) {
     EXPECT_EQ(RecognisePicture(bytes), c.kind);
     const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(bytes);
     const TPictureFacts& facts = decoder->Facts();
-    EXPECT_EQ(facts.Kind, c.kind);
-    EXPECT_EQ(facts.TakenAt, c.takenAt);
+    EXPECT_EQ(facts.kind, c.kind);
+    EXPECT_EQ(facts.takenAt, c.takenAt);
     // HEIF turns the picture itself while decoding: the size is as shown.
     const bool heif = c.kind == TPictureKind::Heif;
     const bool swapped = SwapsAxes(TOrientation(c.orientation));
-    EXPECT_EQ(facts.Orientation, heif ? TOrientation::Normal : TOrientation(c.orientation));
-    EXPECT_EQ(facts.Width, heif && swapped ? kSampleHeight : kSampleWidth);
+    EXPECT_EQ(facts.orientation, heif ? TOrientation::Normal : TOrientation(c.orientation));
+    EXPECT_EQ(facts.width, heif && swapped ? kSampleHeight : kSampleWidth);
     TPixelBuffer out, scratch;
     const TRgbView upright = DecodeUpright(*decoder, std::nullopt, out, scratch);
     ASSERT_EQ(upright.Width, swapped ? kSampleHeight : kSampleWidth);
@@ -123,8 +123,8 @@ TEST(ColourConversion, WideGamutPicturesAgreeWithImageMagicksConversionWithinDel
       const std::string expected = Magick({}, file + " -profile " + srgb + " -depth 8 rgb:-");
       ASSERT_EQ(expected.size(), std::size_t(kSampleWidth) * kSampleHeight * 3);
       const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(ByteSpan(tagged));
-      ASSERT_FALSE(decoder->Facts().IccProfile.empty());
-      EXPECT_TRUE(NeedsColourConversion(decoder->Facts().IccProfile));
+      ASSERT_FALSE(decoder->Facts().iccProfile.empty());
+      EXPECT_TRUE(NeedsColourConversion(decoder->Facts().iccProfile));
       TPixelBuffer out, scratch;
       const TRgbView converted = DecodeUpright(*decoder, std::nullopt, out, scratch);
       double worst = 0;

@@ -111,6 +111,24 @@ TEST_F(FileStreamTest, ReadWriteSeekAndSetSize) {
   EXPECT_THROW(m.CopyFrom(f, 7), EReadError);
 }
 
+TEST_F(FileStreamTest, ASizeThatCannotBeLearntIsAnErrorNotAnEmptyFile) {
+  // 0 would make a caller take the file for a pipe.
+  const std::string p = Path("closed.bin");
+  TNativeFile closed = kNoNativeFile;
+  {
+    TFileStream f(p, FileOpen::Create, FileShare::DenyNone);
+    f.WriteBuffer("content", 7);
+    closed = f.Handle();
+  }
+  TFileStream adopted(closed, p);
+  try {
+    adopted.Size();
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_FALSE(e.Reason().empty());
+  }
+}
+
 TEST_F(FileStreamTest, ExclusiveUserIsRefusedWhileReadersDenyWriters) {
   const std::string p = Path("lock.bin");
   { TFileStream f(p, FileOpen::Create, FileShare::Exclusive); }

@@ -8,14 +8,14 @@
 #include "platform/StandardStreams.h"
 #include "platform/TemporaryFile.h"
 #include "protection/StringFormats.h"
-#include "tools/codec/CodecCommand.h"
+#include "tools/common/ToolCommand.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {
 
 namespace {
 
-constexpr CodecOption kOptions[] = {{"from", true}, {"to", true}};
+constexpr CommandOption kOptions[] = {{"from", true}, {"to", true}};
 constexpr std::size_t kPiece = 1 << 18;
 
 // Standard input in pieces, and when asked once more for a second pass in
@@ -80,9 +80,9 @@ class TwiceReadInput {
   std::int64_t left_ = 0;
 };
 
-int RunConvert(const CodecArguments& arguments) {
-  const std::int32_t from = arguments.RequiredInt32("from");
-  const std::int32_t to = arguments.RequiredInt32("to");
+int RunConvert(const CommandArguments& arguments) {
+  const std::int32_t from = arguments.RequiredNumber<std::int32_t>("from");
+  const std::int32_t to = arguments.RequiredNumber<std::int32_t>("to");
   if (!arguments.Operands().empty()) {
     throw UsageError("convert reads standard input and takes no file names");
   }
@@ -106,7 +106,7 @@ int RunConvert(const CodecArguments& arguments) {
   return kExitOk;
 }
 
-const CodecCommand kConvertCommand{
+const ToolCommand kConvertCommand{
     "convert",
     "convert data from one string format to another",
     "Usage: ssaver-codec convert --from N --to M\n"
@@ -132,7 +132,7 @@ const CodecCommand kConvertCommand{
     RunConvert,
 };
 
-const CodecCommandRegistration kRegistration{kConvertCommand};
+const ToolCommandRegistration kRegistration{kConvertCommand};
 
 }  // namespace
 

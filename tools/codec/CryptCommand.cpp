@@ -9,7 +9,7 @@
 #include "platform/PasswordFile.h"
 #include "platform/Streams.h"
 #include "protection/StringFormats.h"
-#include "tools/codec/CodecCommand.h"
+#include "tools/common/ToolCommand.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {
@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kPieceSize = 1 << 16;
 static_assert(kPieceSize % TCipher_Blowfish::kBlockSize == 0);
 
-constexpr CodecOption kOptions[] = {{"mode", true}, {"password-file", true}, {"iv", true}};
+constexpr CommandOption kOptions[] = {{"mode", true}, {"password-file", true}, {"iv", true}};
 
 struct ModeName {
   const char* name;
@@ -63,7 +63,7 @@ std::string ParseVector(const std::string& text) {
   return vector;
 }
 
-int RunCrypt(const CodecArguments& arguments, bool encrypt) {
+int RunCrypt(const CommandArguments& arguments, bool encrypt) {
   const ChainMode mode = ParseMode(arguments.Required("mode"));
   const std::string& passwordFile = arguments.Required("password-file");
   std::string vector;
@@ -118,10 +118,10 @@ int RunCrypt(const CodecArguments& arguments, bool encrypt) {
   return kExitOk;
 }
 
-int RunEncrypt(const CodecArguments& arguments) {
+int RunEncrypt(const CommandArguments& arguments) {
   return RunCrypt(arguments, true);
 }
-int RunDecrypt(const CodecArguments& arguments) {
+int RunDecrypt(const CommandArguments& arguments) {
   return RunCrypt(arguments, false);
 }
 
@@ -151,7 +151,7 @@ int RunDecrypt(const CodecArguments& arguments) {
   "as long as the input; decrypt with the same mode, password and vector.\n"        \
   "\n"
 
-const CodecCommand kEncryptCommand{
+const ToolCommand kEncryptCommand{
     "encrypt",
     "encrypt standard input with Blowfish",
     SSAVER_CRYPT_HELP("encrypt", "encrypts"),
@@ -159,7 +159,7 @@ const CodecCommand kEncryptCommand{
     RunEncrypt,
 };
 
-const CodecCommand kDecryptCommand{
+const ToolCommand kDecryptCommand{
     "decrypt",
     "decrypt standard input with Blowfish",
     SSAVER_CRYPT_HELP("decrypt", "decrypts"),
@@ -169,8 +169,8 @@ const CodecCommand kDecryptCommand{
 
 #undef SSAVER_CRYPT_HELP
 
-const CodecCommandRegistration kEncryptRegistration{kEncryptCommand};
-const CodecCommandRegistration kDecryptRegistration{kDecryptCommand};
+const ToolCommandRegistration kEncryptRegistration{kEncryptCommand};
+const ToolCommandRegistration kDecryptRegistration{kDecryptCommand};
 
 }  // namespace
 

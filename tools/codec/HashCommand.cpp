@@ -13,14 +13,14 @@
 #include "platform/Streams.h"
 #include "protection/Progress.h"
 #include "protection/StringFormats.h"
-#include "tools/codec/CodecCommand.h"
+#include "tools/common/ToolCommand.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {
 
 namespace {
 
-constexpr CodecOption kOptions[] = {{"format", true}, {"mac-password-file", true}};
+constexpr CommandOption kOptions[] = {{"format", true}, {"mac-password-file", true}};
 constexpr std::int32_t kDefaultFormat = 1016;
 constexpr std::int32_t kRawFormat = 1;
 constexpr std::int64_t kReadPiece = 1 << 20;
@@ -105,9 +105,8 @@ std::string DigestLine(const std::string& digest, const std::string& name) {
   return (marked ? "\\" : "") + digest + "  " + escaped + "\n";
 }
 
-int RunHash(const CodecArguments& arguments) {
-  const std::int32_t format =
-      arguments.Has("format") ? arguments.RequiredInt32("format") : kDefaultFormat;
+int RunHash(const CommandArguments& arguments) {
+  const std::int32_t format = arguments.Number<std::int32_t>("format").value_or(kDefaultFormat);
   if (format == 0) throw UsageError("format 0 renders no digest");
   if (FindStringFormat(format) == nullptr) {
     throw UsageError(FormatText(kStringFormatNotExists, format));
@@ -153,7 +152,7 @@ int RunHash(const CodecArguments& arguments) {
   return status;
 }
 
-const CodecCommand kHashCommand{
+const ToolCommand kHashCommand{
     "hash",
     "MD4 digest of files or of standard input",
     "Usage: ssaver-codec hash [--format N] [--mac-password-file PWFILE] [FILE...]\n"
@@ -179,7 +178,7 @@ const CodecCommand kHashCommand{
     RunHash,
 };
 
-const CodecCommandRegistration kRegistration{kHashCommand};
+const ToolCommandRegistration kRegistration{kHashCommand};
 
 }  // namespace
 

@@ -4,15 +4,14 @@
 #include <new>
 
 #include "platform/FileInfo.h"
+#include "platform/ReportLine.h"
 #include "platform/StandardStreams.h"
 #include "tools/common/NameEscaping.h"
 
 namespace ssaver::tools {
 
 void ReportError(const char* toolName, const Exception& error) {
-  std::string line = error.Message();
-  if (!error.Reason().empty()) line += ": " + error.Reason();
-  std::fprintf(stderr, "%s: %s\n", toolName, EscapeName(line).c_str());
+  WriteReportLine(toolName, EscapeName(MessageWithReason(error)));
 }
 
 int RunTool(const char* toolName, const std::function<int()>& body) {
@@ -25,7 +24,7 @@ int RunTool(const char* toolName, const std::function<int()>& body) {
   } catch (const Exception& e) {
     ReportError(toolName, e);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: Out of memory\n", toolName);
+    WriteReportLine(toolName, "Out of memory");
   } catch (const std::exception& e) {
     ReportError(toolName, Exception(e.what()));
   }

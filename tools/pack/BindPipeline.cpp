@@ -6,27 +6,22 @@
 #include <optional>
 #include <thread>
 
-#include "archive/ArchiveFormat.h"
 #include "picture/PictureError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
 
 namespace ssaver::tools {
+namespace {
 
 std::vector<std::byte> ReadPictureFile(const std::string& path) {
   TFileStream file(path, FileOpen::Read, FileShare::DenyNone);
   const std::int64_t size = file.Size();
-  if (size > archive_format::kMaxInt32) {
-    throw Exception(
-        FormatText("%s is larger than the 2 GiB an archive entry may hold", path.c_str()));
-  }
+  CheckEntrySize(path, size);
   std::vector<std::byte> bytes(static_cast<std::size_t>(size));
   file.ReadBuffer(bytes.data(), size);
   return bytes;
 }
-
-namespace {
 
 struct Prepared {
   bool skipped = false;  // a folder's picture that its decoder refused

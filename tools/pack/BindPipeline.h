@@ -56,10 +56,6 @@ struct BindTotals {
 BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& pictures,
                        const BindSettings& settings, BindProgress& progress);
 
-// A picture file's bytes; raises Exception naming the file when it cannot be
-// read or is larger than an archive entry may be.
-std::vector<std::byte> ReadPictureFile(const std::string& path);
-
 // Threads to use by default: one per core.
 unsigned DefaultJobs();
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "picture/PictureFacts.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/StandardStreams.h"
@@ -13,7 +14,6 @@
 #include "tools/common/ToolSupport.h"
 #include "tools/pack/EntryNaming.h"
 #include "tools/pack/PictureInputs.h"
-#include "tools/pack/PictureSurvey.h"
 
 namespace ssaver::tools {
 namespace {
@@ -38,7 +38,6 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
   }
   const PictureInputs inputs =
       CollectPictureInputs(request.named, request.listFile, request.nulSeparated);
-  const bool wantDate = request.order == ShowOrder::ExifDate;
 
   ChosenPictures chosen;
   chosen.skipped = inputs.skipped;
@@ -49,7 +48,6 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
   for (const PictureInput& input : inputs.pictures) {
     BindPicture picture{input.path, BaseName(input.path), nullptr};
     OrderKey key;
-    std::optional<PictureFacts> facts;
     if (input.fromStdin) {
       if (stdinTaken) throw UsageError("standard input can be read only once");
       stdinTaken = true;
@@ -65,8 +63,9 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
       key.mtime = std::filesystem::last_write_time(input.path, error);
       if (error) throw EFOpenError(input.path, error.message());
     }
-    facts = picture.bytes ? SurveyPicture(std::as_bytes(std::span(*picture.bytes)), wantDate)
-                          : SurveyPictureFile(input.path, wantDate);
+    std::optional<TPictureFacts> facts =
+        picture.bytes ? ReadPictureFacts(std::as_bytes(std::span(*picture.bytes)))
+                      : ReadPictureFileFacts(input.path);
     if (!facts) {
       if (input.inFolder) {
         ++chosen.skipped;

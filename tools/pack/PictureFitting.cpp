@@ -1,6 +1,5 @@
 #include "tools/pack/PictureFitting.h"
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,11 +10,15 @@
 #include "picture/JpegTransform.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/NumberText.h"
 #include "platform/ScreenSize.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {
 namespace {
+
+// The largest side --fit takes: five digits.
+constexpr int kMaxFitSide = 99999;
 
 // Working memory of one thread, kept from picture to picture.
 struct PixelMemory {
@@ -32,16 +35,11 @@ FitBox ParseFitBox(const std::string& text) {
     return {screen->width, screen->height};
   }
   const std::size_t x = text.find('x');
-  const auto number = [&](const std::string& digits) {
-    if (digits.empty() || digits.size() > 5 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
-      return 0;
-    }
-    return std::atoi(digits.c_str());
-  };
   if (x != std::string::npos) {
-    const FitBox box{number(text.substr(0, x)), number(text.substr(x + 1))};
-    if (box.width > 0 && box.height > 0) return box;
+    const std::string_view box(text);
+    const std::optional<int> width = ParseNumber(box.substr(0, x), 1, kMaxFitSide);
+    const std::optional<int> height = ParseNumber(box.substr(x + 1), 1, kMaxFitSide);
+    if (width && height) return {*width, *height};
   }
   throw UsageError("--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not " + text);
 }
@@ -56,14 +54,14 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
   const TPictureFacts& facts = decoder->Facts();
   ProcessedPicture result;
-  result.turned = facts.Orientation != TOrientation::Normal;
+  result.turned = facts.orientation != TOrientation::Normal;
   std::optional<TSize> box;
   if (processing.fit) box = TSize{processing.fit->width, processing.fit->height};
   result.scaled = box && NeedsScaling(facts, *box);
   if (!result.scaled) box.reset();
-  if (jpeg && !result.scaled && !NeedsColourConversion(facts.IccProfile)) {
+  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile)) {
     if (!result.turned) return result;
-    if (std::optional<std::string> turned = TransformJpegLossless(data, facts.Orientation)) {
+    if (std::optional<std::string> turned = TransformJpegLossless(data, facts.orientation)) {
       result.bytes = std::move(*turned);
       return result;
     }
@@ -73,7 +71,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   // Colour keeps its full resolution only where the source had it.
   result.bytes =
       EncodeJpeg(upright, processing.quality,
-                 facts.FullChroma ? TChromaSampling::Full444 : TChromaSampling::Quarter420);
+                 facts.fullChroma ? TChromaSampling::Full444 : TChromaSampling::Quarter420);
   return result;
 }
 

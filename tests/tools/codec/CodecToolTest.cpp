@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Version.h"
 #include "tests/tools/codec/CodecRun.h"
 
 namespace {
@@ -274,6 +275,15 @@ TEST_F(CodecTool, Help) {
     EXPECT_NE(result.out.find("Usage: ssaver-codec convert --from N --to M"), std::string::npos);
     EXPECT_EQ(result.err, "");
   }
+}
+
+// The version is the project's, as CMake sets it.
+TEST_F(CodecTool, Version) {
+  const Result result = Codec({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("ssaver-codec ") + ssaver::kSsaverVersion + "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(Codec({"--help"}).out.find("ssaver-codec --version"), std::string::npos);
 }
 
 }  // namespace

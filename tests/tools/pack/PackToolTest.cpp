@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Version.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
@@ -503,6 +504,15 @@ TEST_F(PackToolTest, HelpDescribesEveryCommand) {
         "ssaver-pack extract FILE NAME", "--password-file", "SSAVER_ARCHIVE_PASSWORD"}) {
     EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
   }
+}
+
+// The version is the project's, as CMake sets it.
+TEST_F(PackToolTest, Version) {
+  const Outcome outcome = Pack({"--version"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, std::string("ssaver-pack ") + kSsaverVersion + "\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_NE(Pack({"--help"}).out.find("ssaver-pack --version"), std::string::npos);
 }
 
 TEST_F(PackToolTest, ExtractFailuresOfItsOwnFiles) {

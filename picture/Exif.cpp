@@ -1,0 +1,79 @@
+#include "picture/Exif.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <libexif/exif-data.h>
+
+namespace ssaver::jpeg_detail {
+
+namespace {
+
+TOrientation OrientationOf(ExifData* exif) {
+  ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
+      entry->data == nullptr || entry->size < 2) {
+    return TOrientation::Normal;
+  }
+  const ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+  if (value < 1 || value > 8) return TOrientation::Normal;
+  return static_cast<TOrientation>(value);
+}
+
+std::string DateOf(ExifData* exif, ExifIfd ifd, ExifTag tag) {
+  ExifEntry* entry = exif_content_get_entry(exif->ifd[ifd], tag);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->data == nullptr ||
+      entry->size < 19) {
+    return {};
+  }
+  std::string text(reinterpret_cast<const char*>(entry->data), 19);
+  if (text[0] < '1' || text[0] > '9') return {};
+  return text;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> FirstExifPayload(jpeg_saved_marker_ptr markers) noexcept {
+  static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
+        std::equal(kExif, kExif + sizeof kExif, m->data)) {
+      return {m->data, m->data_length};
+    }
+  }
+  return {};
+}
+
+ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
+  ExifFacts facts;
+  if (payload.empty()) return facts;
+  // libexif finds the block by its header; a bare TIFF structure gets one.
+  static constexpr std::uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<std::uint8_t> prefixed;
+  if (payload.size() < sizeof kHeader || !std::equal(kHeader, kHeader + sizeof kHeader, payload.data())) {
+    prefixed.assign(kHeader, kHeader + sizeof kHeader);
+    prefixed.insert(prefixed.end(), payload.begin(), payload.end());
+    payload = prefixed;
+  }
+  struct Unref {
+    void operator()(ExifData* data) const noexcept { exif_data_unref(data); }
+  };
+  std::unique_ptr<ExifData, Unref> exif(exif_data_new());
+  if (!exif) return facts;
+  // Read only: libexif is not to add, fix or drop anything.
+  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+  exif_data_load_data(exif.get(), payload.data(), static_cast<unsigned int>(payload.size()));
+  facts.orientation = OrientationOf(exif.get());
+  for (const auto& [ifd, tag] : {std::pair{EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL},
+                                 std::pair{EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED},
+                                 std::pair{EXIF_IFD_0, EXIF_TAG_DATE_TIME}}) {
+    facts.takenAt = DateOf(exif.get(), ifd, tag);
+    if (!facts.takenAt.empty()) break;
+  }
+  return facts;
+}
+
+}  // namespace ssaver::jpeg_detail

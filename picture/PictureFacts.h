@@ -1,0 +1,56 @@
+// What a picture file says about itself before any pixel is decoded: its
+// kind, its stored size, and the EXIF orientation and date taken. A first
+// look that the binder takes at every file it is offered, so it reads no
+// more than the header and is cheap for files that are no picture at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "picture/Orientation.h"
+
+namespace ssaver {
+
+// The kinds of picture this layer reads.
+enum class TPictureKind { Jpeg, Heif, Avif, Png, WebP, Tiff };
+inline constexpr int kPictureKindCount = 6;
+
+// "JPEG", "HEIF", "AVIF", "PNG", "WebP", "TIFF".
+const char* PictureKindName(TPictureKind kind) noexcept;
+
+// The kind of bytes by their signature (content, never a name); nothing when
+// none matches.
+std::optional<TPictureKind> RecognisePicture(std::span<const std::uint8_t> bytes) noexcept;
+
+struct TPictureFacts {
+  TPictureKind kind = TPictureKind::Jpeg;
+  std::int32_t width = 0;  // as stored, before the orientation turns it
+  std::int32_t height = 0;
+  TOrientation orientation = TOrientation::Normal;
+  // EXIF DateTimeOriginal ("YYYY:MM:DD HH:MM:SS"), else DateTimeDigitized,
+  // else DateTime; empty when there is none.
+  std::string takenAt;
+  std::string iccProfile;  // empty: the picture is taken as sRGB
+  // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
+  // which a re-encoded picture then keeps.
+  bool fullChroma = false;
+  // The decoder's reason when the picture is of a known kind but its decoder
+  // refuses it (a broken header, a cut file); the other facts are then unset.
+  std::string unreadable;
+};
+
+// The facts of the picture in bytes; nothing when the bytes are of no kind
+// read here. Of a JPEG picture only the header is read; the other kinds are
+// opened by their decoder without decoding the pixels.
+std::optional<TPictureFacts> ReadPictureFacts(std::span<const std::byte> bytes);
+
+// The same for a file, of which no more than the header of a JPEG picture is
+// read (the other kinds: the whole file). Raises EFOpenError ("Cannot open
+// file NAME: REASON") when it cannot be opened; a failed read ends the file
+// early, which makes the picture unreadable.
+std::optional<TPictureFacts> ReadPictureFileFacts(const std::string& path);
+
+}  // namespace ssaver

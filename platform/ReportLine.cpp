@@ -1,0 +1,20 @@
+#include "platform/ReportLine.h"
+
+#include <cstdio>
+
+namespace ssaver {
+
+void WriteReportLine(std::string_view subject, std::string_view text) {
+  std::string line;
+  line.reserve(subject.size() + text.size() + 3);
+  line.append(subject).append(": ").append(text).append("\n");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string MessageWithReason(const Exception& error) {
+  if (error.Reason().empty()) return error.Message();
+  return error.Message() + ": " + error.Reason();
+}
+
+}  // namespace ssaver

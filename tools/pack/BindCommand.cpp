@@ -1,0 +1,125 @@
+// bind: a new show from a base executable and pictures.
+#include "archive/ArchiveFormat.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/Pelican.h"
+#include "platform/Format.h"
+#include "platform/OutputFile.h"
+#include "platform/StandardStreams.h"
+#include "platform/Streams.h"
+#include "platform/System.h"
+#include "tools/common/ToolCommand.h"
+#include "tools/pack/BindProgress.h"
+#include "tools/pack/PackTool.h"
+#include "tools/pack/PictureInputs.h"
+#include "tools/pack/PictureOptions.h"
+
+namespace ssaver::tools {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kPathSeparators);
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+int RunBind(const CommandArguments& arguments) {
+  const std::string* output = arguments.Value("output");
+  if (output == nullptr) throw UsageError("bind needs --output OUT");
+  const std::vector<std::string>& named = arguments.Operands();
+  if (named.empty() && !arguments.Has("from-list")) {
+    throw UsageError("bind needs at least one picture");
+  }
+  BindSettings settings = BindSettingsOf(arguments);
+  const PictureRequest request = PictureRequestOf(arguments, named);
+  SecretString passwordFromFile;
+  ChooseEncryptionPassword(arguments, "bind", passwordFromFile, settings);
+
+  const std::string* baseOption = arguments.Value("base");
+  // By default the screen saver beside this tool, as the build puts them.
+  const std::string base =
+      baseOption ? *baseOption
+                 : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
+  std::vector<std::string> inputs = {base};
+  for (const std::string& path : named) {
+    if (!IsStdinPath(path)) inputs.push_back(path);
+  }
+  if (request.listFile && !IsStdinPath(*request.listFile)) inputs.push_back(*request.listFile);
+  RefuseOutputOverInput(*output, inputs);
+
+  // A base that was bound before gives only its executable part: an old
+  // archive never travels along inside the new one.
+  TExtractFromEXE baseReader;
+  baseReader.ExeFileName = base;
+  const std::int64_t executableSize = baseReader.ExecutableSize();
+
+  // The output is set up first, so that it is cleaned up whatever ends the
+  // bind from here on, also a signal while standard input is read.
+  TOutputFile out(*output);
+  const ChosenPictures chosen = ChoosePictures(request);
+  if (chosen.pictures.empty()) throw Exception("No pictures to bind");
+  if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
+    throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
+                               chosen.pictures.size()));
+  }
+  // Pictures found in folders may include the output itself.
+  inputs.clear();
+  for (const BindPicture& picture : chosen.pictures) {
+    if (!picture.bytes) inputs.push_back(picture.path);
+  }
+  RefuseOutputOverInput(*output, inputs);
+  {
+    TFileStream exe(base, FileOpen::Read, FileShare::DenyNone);
+    if (executableSize > 0) out.Stream().CopyFrom(exe, executableSize);
+  }
+  TArchiveWriter writer(out.Stream());
+  BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
+  const BindTotals totals = AddPictures(writer, chosen.pictures, settings, progress);
+  writer.Finish();
+  out.Commit(true);
+  progress.Finish();
+  Summarise(arguments, totals, chosen);
+  return kExitOk;
+}
+
+const std::vector<CommandOption> kOptions = WithPictureOptions({{"output", true}, {"base", true}});
+
+const ToolCommand kBindCommand{
+    .name = "bind",
+    .summary = nullptr,
+    .help = R"(bind      Writes OUT: the executable part of EXE (the bytes before an archive
+          it may already carry) followed by an archive of the pictures, each
+          entry named by its file's base name. EXE defaults to the ssaver
+          executable beside ssaver-pack. OUT is made executable and replaced
+          in one step, never left half written. Refused, with nothing
+          written, when no picture is found, a picture named directly cannot
+          be read, is not a picture of a format below or its decoder refuses
+          it (the decoder's reason is given), two pictures named directly
+          would get the same entry name, OUT is one of the inputs, or the
+          archive would break its format's limits (65535 entries, names of
+          65535 bytes, entries and archive of 2 GiB, compressed entries of
+          1 GiB).
+
+          A PICTURE is a picture file, a folder, or "-" (also "/dev/stdin")
+          for one picture read from standard input. Formats, recognised by
+          content, never by name: JPEG, HEIF/HEIC, AVIF, PNG, WebP, TIFF. A
+          picture of another format than JPEG is stored as a baseline JPEG
+          at --quality: upright, in sRGB, at full size or fitted by --fit,
+          with no metadata; its entry name is its base name with the
+          extension changed to .jpg (IMG_0001.HEIC: IMG_0001.jpg). Of a file
+          with several images the primary one (first page, first frame) is
+          taken; alpha is composited onto black. Folders are walked with
+          their subfolders, in the order of their paths' bytes; their files
+          that are no picture of these formats, or that the decoder refuses,
+          are skipped and counted. A folder's picture whose entry name is
+          taken gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
+
+)",
+    .options = kOptions,
+    .run = RunBind,
+    .usage = "  ssaver-pack bind --output OUT [--base EXE] [PICTURE OPTIONS] PICTURE...\n",
+    .order = kBindHelpOrder,
+};
+
+const ToolCommandRegistration kRegistration{kBindCommand};
+
+}  // namespace
+}  // namespace ssaver::tools
