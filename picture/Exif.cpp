@@ -52,7 +52,8 @@ ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   // libexif finds the block by its header; a bare TIFF structure gets one.
   static constexpr std::uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
   std::vector<std::uint8_t> prefixed;
-  if (payload.size() < sizeof kHeader || !std::equal(kHeader, kHeader + sizeof kHeader, payload.data())) {
+  if (payload.size() < sizeof kHeader ||
+      !std::equal(kHeader, kHeader + sizeof kHeader, payload.data())) {
     prefixed.assign(kHeader, kHeader + sizeof kHeader);
     prefixed.insert(prefixed.end(), payload.begin(), payload.end());
     payload = prefixed;

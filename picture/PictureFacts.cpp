@@ -19,7 +19,6 @@ using jpeg_detail::ErrorManager;
 
 namespace {
 
-
 // A libjpeg source over a stream, read in pieces: the header of a large file
 // costs one piece or a few.
 struct StreamSource {
@@ -114,7 +113,6 @@ std::optional<TPictureFacts> JpegFacts(SetSource setSource) {
   facts.takenAt = std::move(exif.takenAt);
   return facts;
 }
-
 
 // A picture of another kind, opened by its decoder.
 TPictureFacts DecoderFacts(std::span<const std::uint8_t> data, TPictureKind kind) {
@@ -216,8 +214,8 @@ std::optional<TPictureFacts> ReadPictureFileFacts(const std::string& path) {
   source.stream = &file;
   const std::int64_t got =
       file.Read(source.buffer.data(), static_cast<std::int64_t>(source.buffer.size()));
-  const std::optional<TPictureKind> kind =
-      RecognisePicture({source.buffer.data(), static_cast<std::size_t>(std::max<std::int64_t>(got, 0))});
+  const std::optional<TPictureKind> kind = RecognisePicture(
+      {source.buffer.data(), static_cast<std::size_t>(std::max<std::int64_t>(got, 0))});
   if (!kind) return std::nullopt;
   if (*kind != TPictureKind::Jpeg) {
     // The decoders read from memory: the whole file, as the binder then reads it.

@@ -148,11 +148,12 @@ void Summarise(const CommandArguments& arguments, const BindTotals& totals,
     unreadable[kind] += totals.unreadable[kind];
     skipped += unreadable[kind];
   }
-  WriteReportLine(kPackToolName,
-                  FormatText("%zu pictures%s, %zu scaled, %zu skipped%s, %s in -> %s out",
-                             totals.pictures, ByKind(totals.taken, 0).c_str(), totals.scaled,
-                             skipped, ByKind(unreadable, chosen.skipped).c_str(),
-                             Megabytes(totals.bytesIn).c_str(), Megabytes(totals.bytesOut).c_str()));
+  WriteReportLine(
+      kPackToolName,
+      FormatText("%zu pictures%s, %zu scaled, %zu skipped%s, %s in -> %s out", totals.pictures,
+                 ByKind(totals.taken, 0).c_str(), totals.scaled, skipped,
+                 ByKind(unreadable, chosen.skipped).c_str(), Megabytes(totals.bytesIn).c_str(),
+                 Megabytes(totals.bytesOut).c_str()));
 }
 
 }  // namespace ssaver::tools

@@ -108,8 +108,9 @@ TEST_F(BindCollectionTest, PicturesNamedDirectlyAreCheckedAndKeepTheirNames) {
        {Refusal{{"top/beach.jpg", "notes.txt"},
                 "ssaver-pack: notes.txt is not a picture of a format the binder reads (JPEG, "
                 "HEIF, AVIF, PNG, WebP, TIFF)\n"},
-        Refusal{{"truncated.jpg"},
-                "ssaver-pack: Cannot read picture truncated.jpg: Premature end of JPEG file\n"},
+        Refusal{
+            {"truncated.jpg"},
+            "ssaver-pack: Cannot read picture truncated.jpg: JPEG datastream contains no image\n"},
         Refusal{{"top/beach.jpg", "other/beach.jpg"},
                 "ssaver-pack: top/beach.jpg and other/beach.jpg would both be named beach.jpg; "
                 "only the first could be shown\n"},

@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"picture_cut_in_its_header",
                 {"bind", "--output", "out", "--base", "base", "cut.jpg"},
                 1,
-                "Cannot read picture cut.jpg: Premature end of JPEG file"},
+                "Cannot read picture cut.jpg: Invalid JPEG file structure: missing SOS marker"},
         Refusal{"output_is_a_picture",
                 {"bind", "--output", "./sub/../a.jpg", "--base", "base", "a.jpg"},
                 1,
