@@ -280,3 +280,9 @@ std::string SrgbProfile() {
 }
 
 }  // namespace ssaver::samples
+
+// libheif's HEVC encoder (x265) keeps a few blocks until exit; the samples
+// encode in this process, so the leak checker would count them against us.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n";
+}
