@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <libexif/exif-data.h>
 
@@ -48,6 +49,15 @@ std::span<const std::uint8_t> FirstExifPayload(jpeg_saved_marker_ptr markers) no
 ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   ExifFacts facts;
   if (payload.empty()) return facts;
+  // libexif finds the block by its header; a bare TIFF structure gets one.
+  static constexpr std::uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<std::uint8_t> prefixed;
+  if (payload.size() < sizeof kHeader ||
+      !std::equal(kHeader, kHeader + sizeof kHeader, payload.data())) {
+    prefixed.assign(kHeader, kHeader + sizeof kHeader);
+    prefixed.insert(prefixed.end(), payload.begin(), payload.end());
+    payload = prefixed;
+  }
   struct Unref {
     void operator()(ExifData* data) const noexcept { exif_data_unref(data); }
   };

@@ -1,5 +1,6 @@
-// EXIF metadata: found among the markers libjpeg saved, read with libexif
-// without letting it add, fix or drop anything. Internal to picture/.
+// EXIF metadata: found among the markers libjpeg saved (or in another
+// format's EXIF block), read with libexif without letting it add, fix or drop
+// anything. Internal to picture/.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct ExifFacts {
 };
 
 // What payload says; the defaults where it says nothing or is not readable.
+// The payload may also be the TIFF structure alone, as PNG eXIf, WebP EXIF
+// and the HEIF Exif item hold it.
 ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload);
 
 }  // namespace ssaver::jpeg_detail

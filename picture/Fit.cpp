@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "picture/ColourConversion.h"
 #include "picture/Resample.h"
 
 namespace ssaver {
@@ -34,9 +35,12 @@ int DctEighthsFor(TSize picture, TSize target) noexcept {
 namespace {
 
 // The picture as stored, before the orientation turns it.
-TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation) {
+TSize StoredFit(TSize stored, TSize box, TOrientation orientation) {
   if (SwapsAxes(orientation)) std::swap(box.Width, box.Height);
-  return FitSize({decoder.Width(), decoder.Height()}, box);
+  return FitSize(stored, box);
+}
+TSize StoredFit(const TJpegDecoder& decoder, TSize box, TOrientation orientation) {
+  return StoredFit({decoder.Width(), decoder.Height()}, box, orientation);
 }
 
 }  // namespace
@@ -106,6 +110,33 @@ TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out,
   if (orientation == TOrientation::Normal) return resized;
   std::swap(out, scratch);
   return ApplyOrientation(resized, orientation, out);
+}
+
+bool NeedsScaling(const TPictureFacts& facts, TSize box) {
+  const TSize stored{facts.width, facts.height};
+  return StoredFit(stored, box, facts.orientation) != stored;
+}
+
+TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixelBuffer& out,
+                       TPixelBuffer& scratch) {
+  const TPictureFacts& facts = decoder.Facts();
+  const TSize stored{facts.width, facts.height};
+  const TSize target = box ? StoredFit(stored, *box, facts.orientation) : stored;
+  TRgbView pixels = decoder.Decode(target.Width, target.Height, scratch);
+  if (pixels.Width != target.Width || pixels.Height != target.Height) {
+    const TRgbView resized = out.Reserve(target.Width, target.Height);
+    ResampleLanczos(pixels, resized);
+    std::swap(out, scratch);
+    pixels = resized;
+  }
+  // Converted once fitted: fewer pixels, and the same result within rounding.
+  ConvertToSrgb(pixels, facts.iccProfile);
+  // The result now lies in scratch.
+  if (facts.orientation != TOrientation::Normal) {
+    return ApplyOrientation(pixels, facts.orientation, out);
+  }
+  std::swap(out, scratch);
+  return pixels;
 }
 
 }  // namespace ssaver

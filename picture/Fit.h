@@ -1,12 +1,15 @@
 // Fitting a picture into a box: scaled down so that it fits, never enlarged,
-// aspect ratio kept, EXIF orientation applied. The picture is decoded at the
-// smallest DCT scale (n/8) that is not below the fitted size, then resampled
-// to the exact size with a Lanczos filter.
+// aspect ratio kept, EXIF orientation applied. A JPEG picture is decoded at
+// the smallest DCT scale (n/8) that is not below the fitted size, then
+// resampled to the exact size with a Lanczos filter; other formats are
+// decoded whole and resampled alike.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "picture/JpegDecoder.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PixelBuffer.h"
 
 namespace ssaver {
@@ -47,5 +50,14 @@ TCrop CoverCrop(TSize picture, TSize box) noexcept;
 // the overhang on two sides cropped evenly), orientation applied, into
 // `out`; `scratch` is working memory as for DecodeFitted. Throws EJPEG.
 TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixelBuffer& scratch);
+
+// Whether fitting the picture into box, orientation applied, makes it smaller.
+bool NeedsScaling(const TPictureFacts& facts, TSize box);
+
+// Decodes any picture as a show holds it: fitted into box when one is given,
+// upright, converted to sRGB by its ICC profile (picture/ColourConversion.h).
+// The result lies in `out`; `scratch` is working memory. Throws EPicture.
+TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixelBuffer& out,
+                       TPixelBuffer& scratch);
 
 }  // namespace ssaver

@@ -11,7 +11,7 @@
 namespace ssaver {
 
 EJPEG::EJPEG(int messageCode)
-    : Exception(FormatText(kJPEGError, messageCode)), messageCode_(messageCode) {}
+    : EPicture(FormatText(kJPEGError, messageCode)), messageCode_(messageCode) {}
 
 int JpegImageTooBigCode() noexcept {
   return JERR_IMAGE_TOO_BIG;

@@ -1,4 +1,4 @@
-// EJPEG, the picture error, and the limits that keep a hostile JPEG file from
+// EJPEG, the JPEG picture error, and the limits that keep a hostile JPEG file from
 // eating the machine or the UI thread.
 //
 // Pictures are untrusted input. libjpeg's errors become EJPEG ("JPEG error #%d"
@@ -12,15 +12,14 @@
 
 #include <cstdint>
 
-#include "platform/Exception.h"
+#include "picture/PictureError.h"
 
 namespace ssaver {
 
 inline constexpr const char* kJPEGError = "JPEG error #%d";
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 inline constexpr int kMaxJpegScans = 500;
 
-class EJPEG : public Exception {
+class EJPEG : public EPicture {
  public:
   explicit EJPEG(int messageCode);
   int MessageCode() const noexcept { return messageCode_; }

@@ -15,7 +15,15 @@
 namespace ssaver {
 
 // The kinds of picture this layer reads.
-enum class TPictureKind { Jpeg };
+enum class TPictureKind { Jpeg, Heif, Avif, Png, WebP, Tiff };
+inline constexpr int kPictureKindCount = 6;
+
+// "JPEG", "HEIF", "AVIF", "PNG", "WebP", "TIFF".
+const char* PictureKindName(TPictureKind kind) noexcept;
+
+// The kind of bytes by their signature (content, never a name); nothing when
+// none matches.
+std::optional<TPictureKind> RecognisePicture(std::span<const std::uint8_t> bytes) noexcept;
 
 struct TPictureFacts {
   TPictureKind kind = TPictureKind::Jpeg;
@@ -25,15 +33,24 @@ struct TPictureFacts {
   // EXIF DateTimeOriginal ("YYYY:MM:DD HH:MM:SS"), else DateTimeDigitized,
   // else DateTime; empty when there is none.
   std::string takenAt;
+  std::string iccProfile;  // empty: the picture is taken as sRGB
+  // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
+  // which a re-encoded picture then keeps.
+  bool fullChroma = false;
+  // The decoder's reason when the picture is of a known kind but its decoder
+  // refuses it (a broken header, a cut file); the other facts are then unset.
+  std::string unreadable;
 };
 
-// The facts of the picture in bytes; nothing when the bytes are no picture
-// of a kind read here (or its header is broken).
+// The facts of the picture in bytes; nothing when the bytes are of no kind
+// read here. Of a JPEG picture only the header is read; the other kinds are
+// opened by their decoder without decoding the pixels.
 std::optional<TPictureFacts> ReadPictureFacts(std::span<const std::byte> bytes);
 
-// The same for a file, of which no more than the header is read. Raises
-// EFOpenError ("Cannot open file NAME: REASON") when it cannot be opened; a
-// failed read ends the header early, which makes it no picture.
+// The same for a file, of which no more than the header of a JPEG picture is
+// read (the other kinds: the whole file). Raises EFOpenError ("Cannot open
+// file NAME: REASON") when it cannot be opened; a failed read ends the file
+// early, which makes the picture unreadable.
 std::optional<TPictureFacts> ReadPictureFileFacts(const std::string& path);
 
 }  // namespace ssaver

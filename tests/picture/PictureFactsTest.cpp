@@ -66,21 +66,27 @@ TEST(PictureFacts, HeaderAndExifFromBytesAndFromAFile) {
   }
 }
 
-TEST(PictureFacts, BytesThatAreNoPictureHaveNone) {
+TEST(PictureFacts, BytesThatAreNoPictureHaveNoneAndBrokenOnesAReason) {
   const std::string jpeg = samples::EncodeJpeg(samples::MakeTestImage(40, 30));
-  const std::string cases[] = {
-      "",
-      "\xFF",
-      "not a picture at all",
-      std::string("\xFF\xD8", 2),
+  const std::string none[] = {"", "\xFF", "not a picture at all", std::string("\xFF\xD8", 2)};
+  const std::string broken[] = {
       jpeg.substr(0, 100),                                          // ends inside the header
       std::string("\xFF\xD8", 2) + Comment(60000).substr(0, 4000),  // a cut segment
   };
   ScratchFolder folder;
-  for (const std::string& bytes : cases) {
+  for (const std::string& bytes : none) {
     SCOPED_TRACE(bytes.size());
     EXPECT_FALSE(ReadPictureFacts(BytesOf(bytes)).has_value());
     EXPECT_FALSE(ReadPictureFileFacts(folder.Write("x", bytes)).has_value());
+  }
+  for (const std::string& bytes : broken) {
+    SCOPED_TRACE(bytes.size());
+    for (const std::optional<TPictureFacts>& facts :
+         {ReadPictureFacts(BytesOf(bytes)), ReadPictureFileFacts(folder.Write("x", bytes))}) {
+      ASSERT_TRUE(facts.has_value());
+      EXPECT_EQ(facts->kind, TPictureKind::Jpeg);
+      EXPECT_FALSE(facts->unreadable.empty());
+    }
   }
 }
 

@@ -26,7 +26,7 @@ int RunAdd(const CommandArguments& arguments) {
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
   const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
   progress.Finish();
-  Summarise(arguments, totals, chosen.skipped);
+  Summarise(arguments, totals, chosen);
   return kExitOk;
 }
 

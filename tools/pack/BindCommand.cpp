@@ -55,7 +55,7 @@ int RunBind(const CommandArguments& arguments) {
   // bind from here on, also a signal while standard input is read.
   TOutputFile out(*output);
   const ChosenPictures chosen = ChoosePictures(request);
-  if (chosen.pictures.empty()) throw Exception("No JPEG pictures to bind");
+  if (chosen.pictures.empty()) throw Exception("No pictures to bind");
   if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {
     throw Exception(FormatText("Too many pictures (%zu): an archive holds at most 65535",
                                chosen.pictures.size()));
@@ -76,7 +76,7 @@ int RunBind(const CommandArguments& arguments) {
   writer.Finish();
   out.Commit(true);
   progress.Finish();
-  Summarise(arguments, totals, chosen.skipped);
+  Summarise(arguments, totals, chosen);
   return kExitOk;
 }
 
@@ -91,17 +91,26 @@ const ToolCommand kBindCommand{
           executable beside ssaver-pack. OUT is made executable and replaced
           in one step, never left half written. Refused, with nothing
           written, when no picture is found, a picture named directly cannot
-          be read or is not a JPEG picture, two pictures named directly would
-          get the same entry name, OUT is one of the inputs, or the archive
-          would break its format's limits (65535 entries, names of 65535
-          bytes, entries and archive of 2 GiB, compressed entries of 1 GiB).
+          be read, is not a picture of a format below or its decoder refuses
+          it (the decoder's reason is given), two pictures named directly
+          would get the same entry name, OUT is one of the inputs, or the
+          archive would break its format's limits (65535 entries, names of
+          65535 bytes, entries and archive of 2 GiB, compressed entries of
+          1 GiB).
 
-          A PICTURE is a JPEG file, a folder, or "-" (also "/dev/stdin") for
-          one picture read from standard input. Folders are walked with their
-          subfolders, in the order of their paths' bytes; their files that
-          are not JPEG pictures (recognised by content, not by name) are
-          skipped and counted. A folder's picture whose base name is taken
-          gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
+          A PICTURE is a picture file, a folder, or "-" (also "/dev/stdin")
+          for one picture read from standard input. Formats, recognised by
+          content, never by name: JPEG, HEIF/HEIC, AVIF, PNG, WebP, TIFF. A
+          picture of another format than JPEG is stored as a baseline JPEG
+          at --quality: upright, in sRGB, at full size or fitted by --fit,
+          with no metadata; its entry name is its base name with the
+          extension changed to .jpg (IMG_0001.HEIC: IMG_0001.jpg). Of a file
+          with several images the primary one (first page, first frame) is
+          taken; alpha is composited onto black. Folders are walked with
+          their subfolders, in the order of their paths' bytes; their files
+          that are no picture of these formats, or that the decoder refuses,
+          are skipped and counted. A folder's picture whose entry name is
+          taken gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
 
 )",
     .options = kOptions,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "picture/PictureError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
@@ -23,6 +24,7 @@ std::vector<std::byte> ReadPictureFile(const std::string& path) {
 }
 
 struct Prepared {
+  bool skipped = false;  // a folder's picture that its decoder refused
   TStoredEntry entry;
   bool scaled = false;
   bool turned = false;
@@ -40,7 +42,17 @@ Prepared Prepare(const BindPicture& picture, const BindSettings& settings) {
   }
   Prepared prepared;
   prepared.bytesIn = static_cast<std::int64_t>(source.size());
-  ProcessedPicture processed = ProcessPicture(source, picture.path, settings.processing);
+  ProcessedPicture processed;
+  try {
+    processed = ProcessPicture(source, settings.processing);
+  } catch (const EPicture& e) {
+    if (picture.inFolder) {
+      prepared.skipped = true;
+      return prepared;
+    }
+    throw Exception(
+        FormatText("Cannot read picture %s: %s", picture.path.c_str(), e.Message().c_str()));
+  }
   if (!processed.bytes.empty()) source = std::as_bytes(std::span(processed.bytes));
   prepared.scaled = processed.scaled;
   prepared.turned = processed.turned;
@@ -140,8 +152,15 @@ BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& p
   BindTotals totals;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     Prepared prepared = line.Take(i);
+    const auto kind = static_cast<std::size_t>(pictures[i].kind);
+    if (prepared.skipped) {
+      ++totals.unreadable[kind];
+      progress.Done(pictures[i].name);
+      continue;
+    }
     writer.AddStoredEntry(pictures[i].name, prepared.entry);
     ++totals.pictures;
+    ++totals.taken[kind];
     totals.scaled += prepared.scaled;
     totals.turned += prepared.turned;
     totals.bytesIn += prepared.bytesIn;

@@ -4,6 +4,7 @@
 // threads. Only a few pictures beyond the next one to write are in memory.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "archive/ArchiveWriter.h"
+#include "picture/PictureDecoder.h"
 #include "tools/pack/BindProgress.h"
 #include "tools/pack/PictureFitting.h"
 
@@ -20,7 +22,14 @@ struct BindPicture {
   std::string path;                          // for reading (unless bytes is set) and for messages
   std::string name;                          // the entry name
   std::shared_ptr<const std::string> bytes;  // read already (standard input, pipes)
+  TPictureKind kind = TPictureKind::Jpeg;
+  // Found in a folder: skipped when its decoder refuses it, where a picture
+  // named directly stops the work.
+  bool inFolder = false;
 };
+
+// A number for each picture kind, indexed by TPictureKind.
+using KindCounts = std::array<std::size_t, kPictureKindCount>;
 
 struct BindSettings {
   PictureProcessing processing;
@@ -32,6 +41,8 @@ struct BindSettings {
 
 struct BindTotals {
   std::size_t pictures = 0;
+  KindCounts taken{};       // of pictures, by kind
+  KindCounts unreadable{};  // pictures found in folders that their decoder refused, skipped
   std::size_t scaled = 0;
   std::size_t turned = 0;
   std::int64_t bytesIn = 0;
@@ -39,8 +50,9 @@ struct BindTotals {
 };
 
 // Adds the pictures to writer in their order. The first failure (a file that
-// cannot be read, a picture that cannot be decoded, an entry the format cannot
-// hold) stops the work and is raised; what was written is then incomplete.
+// cannot be read, a picture named directly that cannot be decoded, an entry
+// the format cannot hold) stops the work and is raised ("Cannot read picture
+// PATH: REASON" for a picture); what was written is then incomplete.
 BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& pictures,
                        const BindSettings& settings, BindProgress& progress);
 

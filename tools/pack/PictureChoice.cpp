@@ -16,6 +16,20 @@
 #include "tools/pack/PictureInputs.h"
 
 namespace ssaver::tools {
+namespace {
+
+constexpr const char* kNotAPicture =
+    "%s is not a picture of a format the binder reads (JPEG, HEIF, AVIF, PNG, WebP, TIFF)";
+
+// "IMG_0001.HEIC" -> "IMG_0001.jpg"; a name without an extension, or one
+// that is only an extension, gets ".jpg" added.
+std::string WithJpegExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jpg";
+}
+
+}  // namespace
+
 ChosenPictures ChoosePictures(const PictureRequest& request,
                               const std::vector<std::string>& takenNames) {
   const bool listOnStdin = request.listFile != nullptr && IsStdinPath(*request.listFile);
@@ -57,7 +71,20 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
         ++chosen.skipped;
         continue;
       }
-      throw Exception(FormatText("%s is not a JPEG picture", picture.path.c_str()));
+      throw Exception(FormatText(kNotAPicture, picture.path.c_str()));
+    }
+    if (!facts->unreadable.empty()) {
+      if (input.inFolder) {
+        ++chosen.unreadable[static_cast<std::size_t>(facts->kind)];
+        continue;
+      }
+      throw Exception(FormatText("Cannot read picture %s: %s", picture.path.c_str(),
+                                 facts->unreadable.c_str()));
+    }
+    picture.kind = facts->kind;
+    picture.inFolder = input.inFolder;
+    if (picture.kind != TPictureKind::Jpeg && !input.fromStdin) {
+      picture.name = WithJpegExtension(picture.name);
     }
     key.takenAt = std::move(facts->takenAt);
     named.push_back({picture.path, picture.name, input.inFolder});

@@ -1,6 +1,8 @@
 // Which pictures a bind or an add takes, under which names, in which order:
 // inputs are collected, each is recognised by its content, named, and put
-// in the show's order.
+// in the show's order. A picture of another format than JPEG, which becomes
+// a JPEG one, is named by its base name with the extension changed to .jpg
+// (IMG_0001.HEIC: IMG_0001.jpg).
 #pragma once
 
 #include <cstddef>
@@ -24,11 +26,14 @@ struct PictureRequest {
 
 struct ChosenPictures {
   std::vector<BindPicture> pictures;  // in catalogue order
-  std::size_t skipped = 0;            // files in folders that are not JPEG pictures
+  std::size_t skipped = 0;            // folder entries that are no picture of a format read
+  KindCounts unreadable{};            // folder pictures that their decoder refuses, by kind
 };
 
-// Raises Exception for a directly named file that cannot be read or is not a
-// JPEG picture, and for a name that is taken (see AssignEntryNames);
+// Raises Exception for a directly named file that cannot be read, is not a
+// picture of a format the binder reads ("PATH is not a picture ...") or that
+// its decoder refuses ("Cannot read picture PATH: REASON"), and for a name
+// that is taken (see AssignEntryNames);
 // UsageError for standard input used twice. The picture from standard input
 // is named stdinName, by default "stdin".
 ChosenPictures ChoosePictures(const PictureRequest& request,

@@ -1,9 +1,11 @@
 #include "tools/pack/PictureFitting.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
+#include "picture/ColourConversion.h"
 #include "picture/Fit.h"
-#include "picture/JpegDecoder.h"
 #include "picture/JpegEncoder.h"
 #include "picture/JpegTransform.h"
 #include "platform/Exception.h"
@@ -24,13 +26,6 @@ struct PixelMemory {
   TPixelBuffer scratch;
 };
 
-std::string Encode(const TRgbView& pixels, TChroma source, int quality) {
-  // Colour keeps its full resolution only where the source had it.
-  const TChromaSampling sampling =
-      source == TChroma::Full444 ? TChromaSampling::Full444 : TChromaSampling::Quarter420;
-  return EncodeJpeg(pixels, quality, sampling);
-}
-
 }  // namespace
 
 FitBox ParseFitBox(const std::string& text) {
@@ -49,39 +44,35 @@ FitBox ParseFitBox(const std::string& text) {
   throw UsageError("--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not " + text);
 }
 
-ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::string& path,
+ProcessedPicture ProcessPicture(std::span<const std::byte> source,
                                 const PictureProcessing& processing) {
-  if (!processing.Any()) return {};
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(source.data()),
                                            source.size());
+  const bool jpeg = RecognisePicture(data) == TPictureKind::Jpeg;
+  if (jpeg && !processing.Any()) return {};
   thread_local PixelMemory memory;
-  try {
-    TJpegDecoder decoder(data);
-    const TOrientation orientation = decoder.Orientation();
-    ProcessedPicture result;
-    result.turned = orientation != TOrientation::Normal;
-    if (processing.fit) {
-      const TSize box{processing.fit->width, processing.fit->height};
-      if (NeedsScaling(decoder, box)) {
-        result.scaled = true;
-        const TRgbView fitted = DecodeFitted(decoder, box, memory.out, memory.scratch);
-        result.bytes = Encode(fitted, decoder.Chroma(), processing.quality);
-        return result;
-      }
-    }
+  const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
+  const TPictureFacts& facts = decoder->Facts();
+  ProcessedPicture result;
+  result.turned = facts.orientation != TOrientation::Normal;
+  std::optional<TSize> box;
+  if (processing.fit) box = TSize{processing.fit->width, processing.fit->height};
+  result.scaled = box && NeedsScaling(facts, *box);
+  if (!result.scaled) box.reset();
+  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile)) {
     if (!result.turned) return result;
-    if (std::optional<std::string> turned = TransformJpegLossless(data, orientation)) {
+    if (std::optional<std::string> turned = TransformJpegLossless(data, facts.orientation)) {
       result.bytes = std::move(*turned);
       return result;
     }
     // Edge blocks that a lossless turn would cut: decode it whole and turn the pixels.
-    const TRgbView whole = decoder.DecodeScaled(8, memory.scratch);
-    const TRgbView upright = ApplyOrientation(whole, orientation, memory.out);
-    result.bytes = Encode(upright, decoder.Chroma(), processing.quality);
-    return result;
-  } catch (const EJPEG& e) {
-    throw Exception(FormatText("Cannot read picture %s: %s", path.c_str(), e.Message().c_str()));
   }
+  const TRgbView upright = DecodeUpright(*decoder, box, memory.out, memory.scratch);
+  // Colour keeps its full resolution only where the source had it.
+  result.bytes =
+      EncodeJpeg(upright, processing.quality,
+                 facts.fullChroma ? TChromaSampling::Full444 : TChromaSampling::Quarter420);
+  return result;
 }
 
 }  // namespace ssaver::tools

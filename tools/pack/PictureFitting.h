@@ -1,6 +1,10 @@
-// What bind does to a picture's bytes before they become an entry: scale it
-// down into a box and apply its EXIF orientation (re-encoded as a baseline
-// JPEG), or turn it upright alone. Pictures that need neither stay as they are.
+// What bind does to a picture's bytes before they become an entry. A picture
+// of another format than JPEG always becomes a baseline JPEG: upright, in
+// sRGB, fitted when asked. A JPEG picture is scaled down into a box and
+// turned upright (re-encoded), or turned upright alone, and converted to sRGB
+// when its ICC profile is of another space (re-encoded even when it fits and
+// is upright); a JPEG picture that needs none of this, or any JPEG picture
+// when nothing is asked, stays as it is.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +33,8 @@ struct ProcessedPicture {
   bool turned = false;
 };
 
-// Raises Exception naming path when the picture cannot be decoded.
-ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::string& path,
+// Raises EPicture with the decoder's reason when the picture cannot be read.
+ProcessedPicture ProcessPicture(std::span<const std::byte> source,
                                 const PictureProcessing& processing);
 
 // "1920x1080" -> {1920, 1080}; raises UsageError for anything else.

@@ -32,16 +32,21 @@ constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
-               pictures that fit and are upright are stored byte for byte.
-               "--fit screen" fits to the size of the current display.
+               JPEG pictures that fit, are upright and are in sRGB are stored
+               byte for byte. "--fit screen" fits to the size of the current
+               display.
   --orient     turn pictures upright by their EXIF orientation, without loss
                where their size allows (otherwise re-encoded)
+               With --fit or --orient, a JPEG picture whose ICC profile is of
+               another colour space than sRGB is converted to sRGB and
+               re-encoded; without them every JPEG picture keeps its bytes.
   --quality N  JPEG quality of re-encoded pictures, 1 to 100 (default 90);
                colour at half resolution (4:2:0) unless the source has it
-               at full resolution (4:4:4)
+               at full resolution (4:4:4 JPEG, PNG, TIFF, lossless WebP)
   --order ORDER  catalogue order, which is the show's order: name (entry
                name bytes), mtime (oldest file first), exif-date (oldest
-               EXIF date taken first; pictures without one last) or shuffle;
+               EXIF date taken first, of every format; pictures without one
+               last) or shuffle;
                by default the order given. Ties keep the order given.
   --seed N     the shuffle for --order shuffle (0 to 2^64-1): the same N
                gives the same order; without it every bind shuffles anew
@@ -56,8 +61,8 @@ constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
   --verbose    print the summary line also when standard error is not a
                terminal. On a terminal a progress line (count, picture,
                rate, time left) is shown while pictures are prepared, and a
-               summary (pictures, scaled, skipped, megabytes in and out)
-               at the end.
+               summary (pictures and skipped files, each by kind, scaled,
+               megabytes in and out) at the end.
 
 )"};
 
@@ -65,6 +70,18 @@ const ToolHelpSectionRegistration kRegistration{kPictureOptionsHelp};
 
 std::string Megabytes(std::int64_t bytes) {
   return FormatText("%.1f MB", static_cast<double>(bytes) / 1e6);
+}
+
+// " (3 JPEG, 1 HEIF, 2 other)" for the kinds with a count; nothing when all are 0.
+std::string ByKind(const KindCounts& counts, std::size_t other) {
+  std::string text;
+  for (int kind = 0; kind < kPictureKindCount; ++kind) {
+    if (counts[kind] == 0) continue;
+    text += FormatText("%s%zu %s", text.empty() ? "" : ", ", counts[kind],
+                       PictureKindName(static_cast<TPictureKind>(kind)));
+  }
+  if (other > 0) text += FormatText("%s%zu other", text.empty() ? "" : ", ", other);
+  return text.empty() ? text : " (" + text + ")";
 }
 
 }  // namespace
@@ -102,9 +119,6 @@ BindSettings BindSettingsOf(const CommandArguments& arguments) {
   if (const std::string* fit = arguments.Value("fit")) settings.processing.fit = ParseFitBox(*fit);
   settings.processing.orient = arguments.Has("orient") || settings.processing.fit.has_value();
   settings.processing.quality = arguments.Number<int>("quality", 1, 100).value_or(90);
-  if (arguments.Has("quality") && !settings.processing.Any()) {
-    throw UsageError("--quality applies to pictures re-encoded by --fit or --orient");
-  }
   settings.compression =
       arguments.Has("compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
   settings.encrypt = arguments.Has("encrypt");
@@ -125,12 +139,20 @@ void ChooseEncryptionPassword(const CommandArguments& arguments, const std::stri
   settings.password = &password;
 }
 
-void Summarise(const CommandArguments& arguments, const BindTotals& totals, std::size_t skipped) {
+void Summarise(const CommandArguments& arguments, const BindTotals& totals,
+               const ChosenPictures& chosen) {
   if (!arguments.Has("verbose") && !StandardErrorIsTerminal()) return;
+  KindCounts unreadable = chosen.unreadable;
+  std::size_t skipped = chosen.skipped;
+  for (int kind = 0; kind < kPictureKindCount; ++kind) {
+    unreadable[kind] += totals.unreadable[kind];
+    skipped += unreadable[kind];
+  }
   WriteReportLine(
       kPackToolName,
-      FormatText("%zu pictures, %zu scaled, %zu skipped, %s in -> %s out", totals.pictures,
-                 totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
+      FormatText("%zu pictures%s, %zu scaled, %zu skipped%s, %s in -> %s out", totals.pictures,
+                 ByKind(totals.taken, 0).c_str(), totals.scaled, skipped,
+                 ByKind(unreadable, chosen.skipped).c_str(), Megabytes(totals.bytesIn).c_str(),
                  Megabytes(totals.bytesOut).c_str()));
 }
 

@@ -32,6 +32,7 @@ void ChooseEncryptionPassword(const CommandArguments& arguments, const std::stri
                               SecretString& fromFile, BindSettings& settings);
 
 // One line of what was done, on a terminal or when asked for (--verbose).
-void Summarise(const CommandArguments& arguments, const BindTotals& totals, std::size_t skipped);
+void Summarise(const CommandArguments& arguments, const BindTotals& totals,
+               const ChosenPictures& chosen);
 
 }  // namespace ssaver::tools

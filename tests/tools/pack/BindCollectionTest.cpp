@@ -16,14 +16,13 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/toolkit/JpegSamples.h"
+#include "tests/tools/pack/BindCollectionFixture.h"
 
 namespace ssaver {
 namespace {
 
 using namespace ssaver::testing;
 namespace fs = std::filesystem;
-
-using Outcome = RunResult;
 
 // A JPEG picture of width x height; seed makes pictures of one size differ.
 std::string Jpeg(int width, int height, int seed = 0,
@@ -54,76 +53,6 @@ std::string WithComment(const std::string& jpeg, std::size_t size) {
          jpeg.substr(2);
 }
 
-class BindCollectionTest : public ::testing::Test {
- protected:
-  // Runs program (found in PATH unless it has a slash) with args in the
-  // scratch folder, input on standard input.
-  Outcome Run(std::vector<std::string> args, const std::string& input = {}) {
-    const std::string program = args.front();
-    args.erase(args.begin());
-    return RunProgram(program, std::move(args), io_.Path(), input, folder_.Path());
-  }
-
-  Outcome Pack(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), SSAVER_PACK_PATH);
-    return Run(std::move(args), input);
-  }
-
-  // Binds args (after "bind --output show.scr --base base") and expects success.
-  Outcome Bind(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), {"bind", "--output", "show.scr", "--base", "base"});
-    Outcome bound = Pack(args, input);
-    EXPECT_EQ(bound.status, 0) << bound.err;
-    return bound;
-  }
-
-  std::vector<std::string> Names(const std::string& show = "show.scr") {
-    const Outcome listed = Pack({"list", show});
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    std::vector<std::string> names;
-    std::istringstream lines(listed.out);
-    for (std::string name; std::getline(lines, name);) names.push_back(name);
-    return names;
-  }
-
-  // The entry's bytes as the reader extracts them.
-  std::string Entry(const std::string& name, const std::string& show = "show.scr",
-                    std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"extract", show, name};
-    args.insert(args.end(), more.begin(), more.end());
-    const Outcome extracted = Pack(args);
-    EXPECT_EQ(extracted.status, 0) << name << ": " << extracted.err;
-    return extracted.out;
-  }
-
-  // "FLAGS" column of list --long for each entry.
-  std::vector<std::string> Flags(const std::string& show = "show.scr") {
-    const Outcome listed = Pack({"list", "--long", show});
-    EXPECT_EQ(listed.status, 0) << listed.err;
-    std::vector<std::string> flags;
-    std::istringstream lines(listed.out);
-    std::string line;
-    std::getline(lines, line);  // heading
-    while (std::getline(lines, line)) flags.push_back(line.substr(0, line.find(' ')));
-    return flags;
-  }
-
-  std::string Write(const std::string& name, std::string_view bytes) {
-    fs::create_directories((folder_.Path() / name).parent_path());
-    return folder_.Write(name, bytes);
-  }
-  std::string Read(const std::string& name) { return ReadWholeFile(folder_.Path() / name); }
-
-  void SetUp() override {
-    Write("base",
-          "\x7F"
-          "ELF not really");
-  }
-
-  ScratchFolder folder_;
-  ScratchFolder io_;
-};
-
 TEST_F(BindCollectionTest, FoldersAreWalkedInPathOrderSkippingWhatIsNotAPicture) {
   // Written out of order, with duplicate base names, nested folders, files
   // that are not pictures (one of them named like one) and an empty folder.
@@ -141,7 +70,8 @@ TEST_F(BindCollectionTest, FoldersAreWalkedInPathOrderSkippingWhatIsNotAPicture)
   fs::create_directories(folder_.Path() / "photos/empty");
 
   const Outcome bound = Bind({"--verbose", "photos"});
-  EXPECT_NE(bound.err.find("6 pictures, 0 scaled, 3 skipped"), std::string::npos) << bound.err;
+  EXPECT_NE(bound.err.find("6 pictures (6 JPEG), 0 scaled, 3 skipped (3 other)"), std::string::npos)
+      << bound.err;
 
   // Path bytes order: "Z.JPG" < "a/..." < "b/..." < "c/...". A taken name
   // gets the first free number, also when the numbered name is a picture's own.
@@ -175,8 +105,12 @@ TEST_F(BindCollectionTest, PicturesNamedDirectlyAreCheckedAndKeepTheirNames) {
     std::string message;
   };
   for (const Refusal& refusal :
-       {Refusal{{"top/beach.jpg", "notes.txt"}, "ssaver-pack: notes.txt is not a JPEG picture\n"},
-        Refusal{{"truncated.jpg"}, "ssaver-pack: truncated.jpg is not a JPEG picture\n"},
+       {Refusal{{"top/beach.jpg", "notes.txt"},
+                "ssaver-pack: notes.txt is not a picture of a format the binder reads (JPEG, "
+                "HEIF, AVIF, PNG, WebP, TIFF)\n"},
+        Refusal{
+            {"truncated.jpg"},
+            "ssaver-pack: Cannot read picture truncated.jpg: JPEG datastream contains no image\n"},
         Refusal{{"top/beach.jpg", "other/beach.jpg"},
                 "ssaver-pack: top/beach.jpg and other/beach.jpg would both be named beach.jpg; "
                 "only the first could be shown\n"},
@@ -194,7 +128,7 @@ TEST_F(BindCollectionTest, PicturesNamedDirectlyAreCheckedAndKeepTheirNames) {
   Write("texts/a.txt", "text");
   const Outcome none = Pack({"bind", "--output", "refused.scr", "--base", "base", "texts"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err, "ssaver-pack: No JPEG pictures to bind\n");
+  EXPECT_EQ(none.err, "ssaver-pack: No pictures to bind\n");
 }
 
 TEST_F(BindCollectionTest, ListsAndStandardInputSupplyPictures) {
@@ -238,7 +172,9 @@ TEST_F(BindCollectionTest, ListsAndStandardInputSupplyPictures) {
   const Outcome text =
       Pack({"bind", "--output", "refused.scr", "--base", "base", "-", "--name", "x.jpg"}, "text");
   EXPECT_EQ(text.status, 1);
-  EXPECT_EQ(text.err, "ssaver-pack: standard input is not a JPEG picture\n");
+  EXPECT_EQ(text.err,
+            "ssaver-pack: standard input is not a picture of a format the binder reads "
+            "(JPEG, HEIF, AVIF, PNG, WebP, TIFF)\n");
 }
 
 TEST_F(BindCollectionTest, OrderModesSortStablyAndShuffleBySeed) {
@@ -435,7 +371,8 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
     args.push_back(Write("in/" + std::to_string(i) + ".jpg", cases[i].jpeg));
   }
   const Outcome bound = Bind(args);
-  EXPECT_NE(bound.err.find(std::to_string(cases.size()) + " pictures, 12 scaled"),
+  EXPECT_NE(bound.err.find(std::to_string(cases.size()) + " pictures (" +
+                           std::to_string(cases.size()) + " JPEG), 12 scaled"),
             std::string::npos)
       << bound.err;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -493,7 +430,6 @@ TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
                                                 {"--fit", "0x48"},
                                                 {"--fit", "64x48x2"},
                                                 {"--fit", "-64x48"},
-                                                {"--quality", "90"},
                                                 {"--orient", "--quality", "101"}}) {
     std::vector<std::string> args = {"bind",   "--output", "refused.scr",
                                      "--base", "base",     "whole.jpg"};

@@ -1,0 +1,17 @@
+// Builds without lcms2 (a Windows dependency prefix that lacks it) convert
+// no colour: every picture is taken as sRGB.
+#include "picture/ColourConversion.h"
+
+namespace ssaver {
+
+bool NeedsColourConversion(std::string_view) {
+  return false;
+}
+
+void ConvertToSrgb(const TRgbView&, std::string_view) {}
+
+std::string SrgbCurveProfile(const TPrimaries&) {
+  return {};
+}
+
+}  // namespace ssaver
