@@ -6,6 +6,7 @@
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
 #include "picture/JpegEncoder.h"
+#include "picture/JpegMetadata.h"
 #include "picture/JpegTransform.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -26,6 +27,16 @@ std::string Encode(const TRgbView& pixels, TChroma source, int quality) {
   const TChromaSampling sampling =
       source == TChroma::Full444 ? TChromaSampling::Full444 : TChromaSampling::Quarter420;
   return EncodeJpeg(pixels, quality, sampling);
+}
+
+// The picture's data as it is, without its metadata.
+std::string Stripped(std::span<const std::uint8_t> data, const std::string& path) {
+  std::optional<std::string> stripped = WithoutJpegMetadata(data);
+  if (!stripped) {
+    throw Exception(
+        FormatText("Cannot read picture %s: its marker segments run past its end", path.c_str()));
+  }
+  return std::move(*stripped);
 }
 
 }  // namespace
@@ -71,7 +82,10 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source, const std::st
         return result;
       }
     }
-    if (!result.turned) return result;
+    if (!result.turned) {
+      if (!processing.keepMetadata) result.bytes = Stripped(data, path);
+      return result;
+    }
     if (std::optional<std::string> turned = TransformJpegLossless(data, orientation)) {
       result.bytes = std::move(*turned);
       return result;

@@ -1,6 +1,8 @@
 // What bind does to a picture's bytes before they become an entry: scale it
 // down into a box and apply its EXIF orientation (re-encoded as a baseline
-// JPEG), or turn it upright alone. Pictures that need neither stay as they are.
+// JPEG), or turn it upright alone. Pictures that need neither keep their data
+// byte for byte but lose their metadata (no GPS position travels into a show),
+// unless asked to keep it; without --fit and --orient nothing is touched.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@ struct PictureProcessing {
   std::optional<FitBox> fit;  // --fit
   bool orient = false;        // --orient: upright without scaling
   int quality = 90;           // of re-encoded pictures
+  bool keepMetadata = false;  // --keep-metadata: pictures not re-encoded stay as they are
 
   bool Any() const { return fit.has_value() || orient; }
 };
