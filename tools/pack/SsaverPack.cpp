@@ -82,10 +82,16 @@ Picture options (bind and add):
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
-               pictures that fit and are upright are stored byte for byte.
+               pictures that fit and are upright keep their picture data
+               byte for byte but lose their metadata (EXIF with any GPS
+               position, XMP, IPTC, comments, bytes after the image).
                "--fit screen" fits to the size of the current display.
   --orient     turn pictures upright by their EXIF orientation, without loss
-               where their size allows (otherwise re-encoded)
+               where their size allows (otherwise re-encoded); pictures
+               already upright lose their metadata as with --fit
+  --keep-metadata  with --fit or --orient, store the pictures that need no
+               change as they are, metadata included. Without --fit and
+               --orient every picture is stored byte for byte.
   --quality N  JPEG quality of re-encoded pictures, 1 to 100 (default 90);
                colour at half resolution (4:2:0) unless the source has it
                at full resolution (4:4:4)
@@ -229,8 +235,8 @@ void AddEntryName(Exception& error, const std::string& name) {
 const std::set<std::string> kPictureValues = {"--password-file", "--fit",  "--quality",
                                               "--order",         "--seed", "--from-list",
                                               "--name",          "--jobs", "-j"};
-const std::set<std::string> kPictureFlags = {"--compress", "--encrypt", "--orient", "--null",
-                                             "--verbose"};
+const std::set<std::string> kPictureFlags = {"--compress", "--encrypt", "--orient",
+                                             "--null",     "--verbose", "--keep-metadata"};
 
 std::set<std::string> With(std::set<std::string> options, const std::set<std::string>& more) {
   options.insert(more.begin(), more.end());
@@ -287,6 +293,10 @@ BindSettings BindSettingsOf(const CommandLine& line) {
   settings.processing.quality = static_cast<int>(NumberOption(line, "--quality", 1, 100, 90));
   if (line.Has("--quality") && !settings.processing.Any()) {
     throw UsageError("--quality applies to pictures re-encoded by --fit or --orient");
+  }
+  settings.processing.keepMetadata = line.Has("--keep-metadata");
+  if (settings.processing.keepMetadata && !settings.processing.Any()) {
+    throw UsageError("--keep-metadata applies to pictures kept by --fit or --orient");
   }
   settings.compression =
       line.Has("--compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
@@ -368,24 +378,25 @@ int Bind(const std::vector<std::string>& words) {
   return kExitOk;
 }
 
-// add SHOW PICTURE... and remove SHOW NAME...: the show rewritten in place.
+// add SHOW PICTURE... and remove SHOW NAME...: the show rewritten in place,
+// under its edit lock from before it is read.
 int Add(const std::vector<std::string>& words) {
   const CommandLine line = ParseCommandLine(words, kPictureValues, kPictureFlags);
   if (line.positional.empty()) throw UsageError("add needs SHOW");
   if (line.positional.size() < 2 && !line.Has("--from-list")) {
     throw UsageError("add needs at least one picture");
   }
-  const std::string& show = line.positional[0];
   BindSettings settings = BindSettingsOf(line);
-  const ChosenPictures chosen =
-      ChoosePictures(PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()}),
-                     ShowEntryNames(show));
-
+  const PictureRequest request =
+      PictureRequestOf(line, {line.positional.begin() + 1, line.positional.end()});
   SecretString passwordFromFile;
   ChooseEncryptionPassword(line, "add", passwordFromFile, settings);
 
+  TShowEdit edit(line.positional[0]);
+  edit.CheckNewEntries(settings);
+  const ChosenPictures chosen = ChoosePictures(request, edit.EntryNames());
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
-  const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
+  const BindTotals totals = edit.Rewrite({}, chosen.pictures, settings, progress);
   progress.Finish();
   Summarise(line, totals, chosen.skipped);
   return kExitOk;
@@ -395,8 +406,8 @@ int Remove(const std::vector<std::string>& words) {
   const CommandLine line = ParseCommandLine(words, {}, {});
   if (line.positional.size() < 2) throw UsageError("remove needs SHOW and at least one NAME");
   BindProgress progress(0, false);
-  RewriteShow(line.positional[0], {line.positional.begin() + 1, line.positional.end()}, {}, {},
-              progress);
+  TShowEdit(line.positional[0])
+      .Rewrite({line.positional.begin() + 1, line.positional.end()}, {}, {}, progress);
   return kExitOk;
 }
 

@@ -373,6 +373,42 @@ TEST_F(BindCollectionTest, AddAndRemoveKeepTheOtherEntriesAsStored) {
   EXPECT_EQ(Pack({"remove", "show.scr"}).status, 2);
 }
 
+TEST_F(BindCollectionTest, AddedEntriesMatchTheShowsPassword) {
+  Write("password", "secret");
+  Write("other", "not the secret");
+  Write("a.jpg", Jpeg(30, 20, 1));
+  Write("b.jpg", Jpeg(30, 20, 2));
+  Write("c.jpg", Jpeg(30, 20, 3));
+  Write("d.jpg", Jpeg(30, 20, 4));
+  Bind({"--encrypt", "--password-file", "password", "a.jpg"});
+  const std::string before = Read("show.scr");
+
+  // The show could never open an entry of another password.
+  const Outcome other = Pack({"add", "show.scr", "--encrypt", "--password-file", "other", "b.jpg"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err,
+            "ssaver-pack: The password does not open the encrypted entries of show.scr (a.jpg "
+            "among them): a show has one password\n");
+  EXPECT_EQ(Read("show.scr"), before);
+
+  const Outcome same =
+      Pack({"add", "show.scr", "--encrypt", "--password-file", "password", "b.jpg"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.err, "");
+  // Plain pictures into a show of encrypted ones: added, with a warning; once
+  // the show holds a plain entry, no more warnings.
+  for (const char* name : {"c.jpg", "d.jpg"}) {
+    const bool first = Names().size() == 2;
+    const Outcome plain = Pack({"add", "show.scr", name});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, first ? "ssaver-pack: warning: the entries of show.scr are encrypted, the "
+                                 "pictures added are not (--encrypt encrypts them)\n"
+                               : "");
+  }
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"e-", "e-", "--", "--"}));
+  EXPECT_EQ(Entry("b.jpg", "show.scr", {"--password-file", "password"}), Read("b.jpg"));
+}
+
 TEST_F(BindCollectionTest, ThreadsDoNotChangeTheShow) {
   std::vector<std::string> pictures;
   for (int i = 0; i < 24; ++i) {
@@ -467,6 +503,46 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
   }
 }
 
+// A picture that --fit or --orient keeps is copied without its metadata;
+// --keep-metadata, or a bind without either, stores the file as it is.
+TEST_F(BindCollectionTest, KeptPicturesLoseTheirMetadataUnlessAskedToKeepIt) {
+  const auto segment = [](char marker, const std::string& payload) {
+    return std::string{'\xFF', marker, 0, static_cast<char>(payload.size() + 2)} + payload;
+  };
+  const std::string plain = Jpeg(40, 30, 1);
+  const std::size_t afterJfif = 4 + static_cast<unsigned char>(plain[5]);
+  const std::string icc = segment('\xE2', std::string("ICC_PROFILE\0\1\1", 14) + "icc");
+  const std::string gps = segment('\xE1', std::string("Exif\0\0", 6) + "GPS 48.8584 N") +
+                          segment('\xFE', "shot at home") +
+                          segment('\xED', std::string("Photoshop 3.0\0", 14) + "IPTC");
+  Write("photo.jpg", plain.substr(0, afterJfif) + gps + icc + plain.substr(afterJfif) +
+                         "trailing bytes of a second picture");
+  const std::string kept = plain.substr(0, afterJfif) + icc + plain.substr(afterJfif);
+  const struct {
+    std::vector<std::string> options;
+    bool asIs;
+  } cases[] = {
+      {{"--fit", "64x48"}, false},
+      {{"--orient"}, false},
+      {{"--fit", "64x48", "--keep-metadata"}, true},
+      {{"--orient", "--keep-metadata"}, true},
+      {{}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = c.options;
+    args.push_back("photo.jpg");
+    Bind(args);
+    EXPECT_EQ(Entry("photo.jpg"), c.asIs ? Read("photo.jpg") : kept);
+  }
+  const Outcome alone =
+      Pack({"bind", "--output", "x.scr", "--base", "base", "--keep-metadata", "photo.jpg"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--keep-metadata applies to pictures kept by --fit or --orient"),
+            std::string::npos)
+      << alone.err;
+}
+
 TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
   // 64x48 is whole 16x16 blocks: turned without loss. 50x30 is not: its
   // pixels are turned and encoded again at --quality.
@@ -474,7 +550,8 @@ TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
   Write("ragged.jpg", samples::WithExif(Jpeg(50, 30, 2), 8, ""));
   Write("upright.jpg", samples::WithExif(Jpeg(50, 30, 3), 1, ""));
   Bind({"--orient", "--quality", "95", "whole.jpg", "ragged.jpg", "upright.jpg"});
-  EXPECT_EQ(Entry("upright.jpg"), Read("upright.jpg"));
+  // Upright already: its data byte for byte, without the EXIF segment.
+  EXPECT_EQ(Entry("upright.jpg"), Jpeg(50, 30, 3));
   for (const auto& [name, size, least] :
        {std::tuple{"whole.jpg", "48 64", 50.0}, std::tuple{"ragged.jpg", "30 50", 35.0}}) {
     SCOPED_TRACE(name);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/EditLock.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
@@ -184,6 +185,42 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
     EXPECT_EQ(Pack(extract).status, 0);
     EXPECT_TRUE(ReadWholeFile(PathOf("copy")) == pictures.front().second);
   }
+}
+
+// An edit waits while another holds the show, then starts from the show the
+// other one left: no picture of either is lost.
+TEST_F(PackToolTest, EditsOfOneShowTakeTurns) {
+  Write("base", "image");
+  Write("first.jpg", Jpeg("first"));
+  Write("quick.jpg", Jpeg("quick"));
+  Write("slow.jpg", Jpeg("slow"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
+  // What an earlier edit leaves: the show with one more entry.
+  ASSERT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
+            0);
+
+  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t later = Start({"add", "show", "quick.jpg"}, none);
+  ::close(none);
+  ASSERT_GT(later, 0);
+  // Until it says it waits, or ends without waiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool waits = false, ended = false;
+  while (!waits && !ended && std::chrono::steady_clock::now() < deadline) {
+    waits = ReadWholeFile(io_.Path() / "stderr").find("waiting") != std::string::npos;
+    int status = 0;
+    ended = !waits && ::waitpid(later, &status, WNOHANG) == later;
+    if (!waits && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(waits) << "the second edit did not wait";
+  // The earlier edit puts its show in place and lets go.
+  fs::rename(PathOf("longer"), PathOf("show"));
+  earlier.reset();
+  const Outcome outcome = ended ? Outcome{} : Finish(later);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
+  EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\nquick.jpg\n");
 }
 
 TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
