@@ -25,6 +25,7 @@ struct PictureRequest {
 struct ChosenPictures {
   std::vector<BindPicture> pictures;  // in catalogue order
   std::size_t skipped = 0;            // files in folders that are not JPEG pictures
+  std::size_t unreachable = 0;        // folder entries that could not be examined
 };
 
 // Raises Exception for a directly named file that cannot be read or is not a

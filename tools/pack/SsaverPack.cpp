@@ -60,10 +60,13 @@ bind      Writes OUT: the executable part of EXE (the bytes before an archive
           bytes, entries and archive of 2 GiB, compressed entries of 1 GiB).
 
           A PICTURE is a JPEG file, a folder, or "-" (also "/dev/stdin") for
-          one picture read from standard input. Folders are walked with their
-          subfolders, in the order of their paths' bytes; their files that
-          are not JPEG pictures (recognised by content, not by name) are
-          skipped and counted. A folder's picture whose base name is taken
+          one picture read from standard input (at most 2 GiB). Folders are
+          walked with their subfolders, in the order of their paths' bytes,
+          following links to folders and walking each folder once; their
+          files that are not JPEG pictures (recognised by content, not by
+          name) are skipped and counted; what cannot be reached is named and
+          counted as unreachable. A picture of more than 2^27 pixels (the
+          most a show decodes) is refused. A folder's picture whose base name is taken
           gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
 
 add       Rewrites SHOW, a bound show, with the pictures added after its
@@ -74,8 +77,9 @@ remove    Rewrites SHOW without the entries named NAME (names as list shows
           them); a NAME that SHOW does not hold refuses the whole change.
 
 Picture options (bind and add):
-  --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
-               standard input), after those on the command line
+  --from-list LIST  also the PICTUREs named in LIST (a file, a pipe or a
+               FIFO; "-": standard input), one a line, after those on the
+               command line; at most 65535 paths of 4096 bytes
   --null       LIST separates its names with NUL bytes, not line breaks
   --name NAME  the entry name of the picture from standard input
                (default: stdin)
@@ -112,8 +116,8 @@ Picture options (bind and add):
   --verbose    print the summary line also when standard error is not a
                terminal. On a terminal a progress line (count, picture,
                rate, time left) is shown while pictures are prepared, and a
-               summary (pictures, scaled, skipped, megabytes in and out)
-               at the end.
+               summary (pictures, scaled, skipped, unreachable, megabytes in
+               and out) at the end.
 
 list      Prints the names of FILE's entries, one per line, in catalogue
           order. Control characters, bytes that are not UTF-8 and
@@ -311,11 +315,12 @@ std::string Megabytes(std::int64_t bytes) {
 }
 
 // One line of what was done, on a terminal or when asked for.
-void Summarise(const CommandLine& line, const BindTotals& totals, std::size_t skipped) {
+void Summarise(const CommandLine& line, const BindTotals& totals, const ChosenPictures& chosen) {
   if (!line.Has("--verbose") && !StandardErrorIsTerminal()) return;
-  std::fprintf(stderr, "%s: %zu pictures, %zu scaled, %zu skipped, %s in -> %s out\n", kToolName,
-               totals.pictures, totals.scaled, skipped, Megabytes(totals.bytesIn).c_str(),
-               Megabytes(totals.bytesOut).c_str());
+  std::fprintf(stderr,
+               "%s: %zu pictures, %zu scaled, %zu skipped, %zu unreachable, %s in -> %s out\n",
+               kToolName, totals.pictures, totals.scaled, chosen.skipped, chosen.unreachable,
+               Megabytes(totals.bytesIn).c_str(), Megabytes(totals.bytesOut).c_str());
 }
 
 int Bind(const std::vector<std::string>& words) {
@@ -374,7 +379,7 @@ int Bind(const std::vector<std::string>& words) {
   writer.Finish();
   out.Commit(true);
   progress.Finish();
-  Summarise(line, totals, chosen.skipped);
+  Summarise(line, totals, chosen);
   return kExitOk;
 }
 
@@ -398,7 +403,7 @@ int Add(const std::vector<std::string>& words) {
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
   const BindTotals totals = edit.Rewrite({}, chosen.pictures, settings, progress);
   progress.Finish();
-  Summarise(line, totals, chosen.skipped);
+  Summarise(line, totals, chosen);
   return kExitOk;
 }
 
