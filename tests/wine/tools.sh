@@ -44,4 +44,31 @@ convert -size 20x20 xc:'#a02060' -quality 90 "$work/pictures/more.jpg"
 [[ $("$bin/ssaver-pack" list "$work/Slides.scr") == more.jpg ]] ||
   fail "add then remove left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
 cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the edited show lost its executable"
-echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove"
+
+# Two edits of one show at once: the first holds the show's edit lock while it
+# reads its picture from a FIFO; the second says it waits, and both pictures
+# end up in the show.
+convert -size 24x24 xc:'#20a060' -quality 90 "$work/pictures/quick.jpg"
+convert -size 28x28 xc:'#6020a0' -quality 90 "$work/pictures/slow.jpg"
+mkfifo "$work/slow.fifo"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" - --name slow.jpg \
+  <"$work/slow.fifo" >/dev/null 2>"$work/slow.err" &
+slow=$!
+started+=($slow)
+exec 7>"$work/slow.fifo"
+# The first edit has the show open (its lock is taken before anything else).
+holds_show() { ls -l "/proc/$slow/fd" 2>/dev/null | grep -q 'Slides.scr$'; }
+wait_until 60 holds_show || fail "the first edit never opened the show"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" \
+  "$(windows_path "$work/pictures/quick.jpg")" >/dev/null 2>"$work/quick.err" &
+quick=$!
+started+=($quick)
+wait_until 60 grep -q "waiting for another edit" "$work/quick.err" ||
+  fail "the second edit did not wait: $(cat "$work/quick.err")"
+cat "$work/pictures/slow.jpg" >&7
+exec 7>&-
+wait "$slow" || fail "the first edit failed: $(cat "$work/slow.err")"
+wait "$quick" || fail "the second edit failed: $(cat "$work/quick.err")"
+[[ $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs) == "more.jpg slow.jpg quick.jpg" ]] ||
+  fail "two edits at once left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
+echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove, edits take turns"

@@ -27,7 +27,13 @@ TShowEdit::TShowEdit(const std::string& show)
       lock_(show, [&] { SayWaiting(show); }),
       reader_(std::make_unique<TExtractFromEXE>()) {
   reader_->ExeFileName = show;
-  reader_->LoadCatalogue();
+  try {
+    reader_->LoadCatalogue();
+  } catch (Exception& error) {
+    // The reader's message says what is wrong, not with which file.
+    error.SetReason(error.Reason().empty() ? show : show + ": " + error.Reason());
+    throw;
+  }
 }
 
 TShowEdit::~TShowEdit() = default;
@@ -61,13 +67,28 @@ BindTotals TShowEdit::Rewrite(const std::vector<std::string>& removed,
                               const std::vector<BindPicture>& added, const BindSettings& settings,
                               BindProgress& progress) {
   const TFileList& catalogue = reader_->FileList();
+  // A name is taken as it is stored or as list shows it (escaped).
   std::set<std::string> unmatched(removed.begin(), removed.end());
-  for (std::int32_t i = 0; i < catalogue.Count(); ++i) unmatched.erase(catalogue[i].Name);
+  std::set<std::string> gone;
+  for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+    const std::string& name = catalogue[i].Name;
+    if (unmatched.count(name) + unmatched.count(EscapeName(name)) == 0) continue;
+    gone.insert(name);
+  }
+  for (const std::string& name : gone) {
+    unmatched.erase(name);
+    unmatched.erase(EscapeName(name));
+  }
   if (!unmatched.empty()) {
     throw Exception(
         FormatText("%s holds no entry named %s", show_.c_str(), unmatched.begin()->c_str()));
   }
-  const std::set<std::string> gone(removed.begin(), removed.end());
+  if (!removed.empty() && added.empty() &&
+      gone.size() == static_cast<std::size_t>(catalogue.Count())) {
+    throw Exception(FormatText(
+        "Removing every entry would leave %s without pictures: a show needs at least one",
+        show_.c_str()));
+  }
   std::int32_t encrypted = 0;
   for (std::int32_t i = 0; i < catalogue.Count(); ++i) encrypted += catalogue[i].IsEncrypted();
   if (!added.empty() && !settings.encrypt && encrypted > 0 && encrypted == catalogue.Count()) {

@@ -15,6 +15,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
+#include "archive/PLExcept.h"
 #include "archive/Pelican.h"
 #include "platform/FileInfo.h"
 #include "platform/Format.h"
@@ -73,8 +74,9 @@ add       Rewrites SHOW, a bound show, with the pictures added after its
           entries, under the same rules; SHOW is replaced in one step.
           Entries already in SHOW are kept as they are stored: encrypted ones
           need no password.
-remove    Rewrites SHOW without the entries named NAME (names as list shows
-          them); a NAME that SHOW does not hold refuses the whole change.
+remove    Rewrites SHOW without the entries named NAME (as stored, or escaped
+          as list shows them); a NAME that SHOW does not hold refuses the
+          whole change, and so does removing every entry.
 
 Picture options (bind and add):
   --from-list LIST  also the PICTUREs named in LIST (a file, a pipe or a
@@ -82,7 +84,8 @@ Picture options (bind and add):
                command line; at most 65535 paths of 4096 bytes
   --null       LIST separates its names with NUL bytes, not line breaks
   --name NAME  the entry name of the picture from standard input
-               (default: stdin)
+               (default: stdin); a base name: not empty, not . or .., no
+               / or \
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
@@ -270,6 +273,13 @@ PictureRequest PictureRequestOf(const CommandLine& line, std::vector<std::string
     throw UsageError("--null applies to --from-list, which is not given");
   }
   request.stdinName = line.Value("--name");
+  if (const std::string* name = request.stdinName) {
+    // An entry name is a base name: the show's names never reach into folders.
+    if (name->empty() || *name == "." || *name == ".." ||
+        name->find_first_of("/\\") != std::string::npos) {
+      throw UsageError("--name takes a base name (no folder, not . or ..), not \"" + *name + "\"");
+    }
+  }
   if (const std::string* order = line.Value("--order")) request.order = ParseShowOrder(*order);
   if (line.Has("--seed") && request.order != ShowOrder::Shuffle) {
     throw UsageError("--seed applies to --order shuffle");
@@ -497,6 +507,9 @@ int Extract(const std::vector<std::string>& words) {
   TMemoryStream entry;
   try {
     reader.ExtractFile(name, entry, password);
+  } catch (EPLFileEntryNotFound& error) {
+    AddEntryName(error, name);
+    throw;
   } catch (EZlibError& error) {
     AddEntryName(error, name);
     throw;

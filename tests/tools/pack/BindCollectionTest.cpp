@@ -476,8 +476,44 @@ TEST_F(BindCollectionTest, AddAndRemoveKeepTheOtherEntriesAsStored) {
     EXPECT_EQ(Read("show.scr"), before);
   }
   Write("not-a-show", "just bytes, no archive");
-  EXPECT_EQ(Pack({"add", "not-a-show", "a.jpg"}).status, 1);
+  const Outcome noShow = Pack({"add", "not-a-show", "a.jpg"});
+  EXPECT_EQ(noShow.status, 1);
+  EXPECT_EQ(noShow.err,
+            "ssaver-pack: Invalid signature in EXE file, cannot extract files from it!: "
+            "not-a-show\n");
   EXPECT_EQ(Pack({"remove", "show.scr"}).status, 2);
+}
+
+// remove takes names as list shows them, and leaves no show empty; --name is
+// a base name.
+TEST_F(BindCollectionTest, RemoveTakesListedNamesAndKeepsAPicture) {
+  const std::string odd = "tab\there.jpg";
+  Write("a.jpg", Jpeg(20, 20, 1));
+  Bind({"a.jpg", "-", "--name", odd}, Jpeg(20, 20, 2));
+  const std::vector<std::string> listed = Names();
+  ASSERT_EQ(listed, (std::vector<std::string>{"a.jpg", "tab\\x09here.jpg"}));
+  const std::string before = Read("show.scr");
+  // Every entry at once: refused, the show as it was.
+  const Outcome all = Pack({"remove", "show.scr", "a.jpg", odd});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err,
+            "ssaver-pack: Removing every entry would leave show.scr without pictures: a show "
+            "needs at least one\n");
+  EXPECT_EQ(Read("show.scr"), before);
+  const Outcome escaped = Pack({"remove", "show.scr", listed[1]});
+  EXPECT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg"}));
+  EXPECT_EQ(Pack({"remove", "show.scr", "a.jpg"}).status, 1);
+
+  for (const std::string name : {"", ".", "..", "a/b.jpg", "..\\b.jpg"}) {
+    SCOPED_TRACE(name);
+    const Outcome refused =
+        Pack({"bind", "--output", "x.scr", "--base", "base", "-", "--name", name}, Jpeg(20, 20, 3));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--name takes a base name (no folder, not . or ..)"),
+              std::string::npos)
+        << refused.err;
+  }
 }
 
 TEST_F(BindCollectionTest, AddedEntriesMatchTheShowsPassword) {

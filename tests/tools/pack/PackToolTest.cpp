@@ -251,9 +251,9 @@ TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
            Case{{"extract", "saver", "a.jpg", "--password-file", "empty", "--output", "out"},
                 "ssaver-pack: a.jpg is encrypted and cannot be extracted with an empty "
                 "password\n"},
-           // Still the reader's own message for a missing entry.
+           // The reader's own message for a missing entry, with the entry's name.
            Case{{"extract", "saver", "b.jpg", "--password-file", "empty"},
-                "ssaver-pack: Cannot find the file entry with the specified name.\n"},
+                "ssaver-pack: Cannot find the file entry with the specified name.: b.jpg\n"},
        }) {
     const Outcome outcome = Pack(c.args);
     EXPECT_EQ(outcome.status, 1) << ::testing::PrintToString(c.args);
