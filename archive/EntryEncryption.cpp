@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveWriter.h"
@@ -27,21 +28,22 @@ Ref<TCipher_Blowfish> EntryCipher() {
 
 }  // namespace
 
+bool PasswordOpensEntry(const std::string& password, std::span<const std::byte> stored) {
+  if (static_cast<std::int64_t>(stored.size()) < kMarkerSize) return false;
+  std::string marker(reinterpret_cast<const char*>(stored.data()) + stored.size() - kMarkerSize,
+                     PasswordMarker.size());
+  Ref<TCipher_Blowfish> cipher = EntryCipher();
+  cipher->InitKey(password);
+  return cipher->DecryptText(marker) == PasswordMarker;
+}
+
 void DecryptEntry(const std::string& password, TMemoryStream& stream) {
   if (password.empty()) return;
   const std::int64_t size = stream.Size();
-  // Too short to hold the marker: no password can be proved right.
-  if (size < kMarkerSize) throw EPLIncorrectPassword();
+  // A wrong password, or bytes too short to hold the marker.
+  if (!PasswordOpensEntry(password, std::as_const(stream).Bytes())) throw EPLIncorrectPassword();
   Ref<TCipher_Blowfish> cipher = EntryCipher();
   TMemoryStream plain;
-
-  cipher->InitKey(password);
-  std::string marker(PasswordMarker.size(), '\0');
-  stream.SetPosition(size - kMarkerSize);
-  stream.ReadBuffer(marker.data(), kMarkerSize);
-  if (cipher->DecryptText(marker) != PasswordMarker) throw EPLIncorrectPassword();
-
-  // The marker moved the chaining register on: start the body afresh.
   stream.SetPosition(0);
   cipher->InitKey(password);
   plain.Reserve(size - kMarkerSize);

@@ -23,6 +23,11 @@ inline constexpr std::string_view PasswordMarker{"PLOK", 4};
 inline constexpr std::int64_t kMaxEncryptedBodySize =
     archive_format::kMaxEntrySize - static_cast<std::int64_t>(PasswordMarker.size());
 
+// Whether password decrypts the marker that ends an encrypted entry's stored
+// bytes (false for stored bytes too short to hold one): the password the
+// entry was encrypted with.
+bool PasswordOpensEntry(const std::string& password, std::span<const std::byte> stored);
+
 // Replaces an encrypted entry's stored bytes in stream (all of it, at any
 // position) by its plain bytes and leaves it at position 0. An empty password
 // leaves stream exactly as it was. A wrong password, or stored bytes too

@@ -4,6 +4,8 @@
 # with xscreensaver-command, shows its picture centred on the screen; a key
 # unblanks and the show's process is gone; with the screen split in two
 # monitors each half shows its own picture, scaled down to fit and centred.
+# The show lies in a folder whose name holds a blank and a colon, which the
+# daemon would otherwise split or read as a visual's name.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/hosts.sh"
 command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
@@ -12,11 +14,12 @@ command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scrip
 as_user=()
 if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
 home="$work/home"
-mkdir -p "$home"
+shows="$home/my shows:2026"
+mkdir -p "$shows"
 chmod 755 "$work"
 # Smaller than the screen (shown at its own size), larger than half of it.
 solid_jpeg "$work/red.jpg" 800x400 '#e01010'
-"$bin/ssaver-pack" bind --output "$home/show.scr" "$work/red.jpg" >/dev/null
+"$bin/ssaver-pack" bind --output "$shows/show.scr" "$work/red.jpg" >/dev/null
 cat >"$home/.xscreensaver" <<'PREFS'
 mode:		one
 selected:	0
@@ -28,17 +31,18 @@ timeout:	1:00:00
 PREFS
 if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
 user() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" "${as_user[@]}" "$@"; }
-user "$bin/ssaver-pack" install-saver "$home/show.scr" >/dev/null || fail "install-saver failed"
-grep -q "^[[:space:]]*$home/show.scr --root" "$home/.xscreensaver" || fail "install-saver wrote: $(cat "$home/.xscreensaver")"
+user "$bin/ssaver-pack" install-saver "$shows/show.scr" >/dev/null || fail "install-saver failed"
+grep -qF "default: '$shows/show.scr' --root" "$home/.xscreensaver" || fail "install-saver wrote: $(cat "$home/.xscreensaver")"
+user "$bin/ssaver-pack" install-saver "$shows/show.scr" | grep -q "already" || fail "install-saver added the show twice"
 
 start_display
 # shows_running: the show's processes, one pid per line.
-shows_running() { pgrep -f "^$home/show.scr --root" || true; }
+shows_running() { pgrep -f "^$shows/show.scr --root" || true; }
 # unblank_until_gone: presses a key until no show runs. A key pressed in the
 # first moments after the daemon blanks can go unseen by it (its log shows no
 # key at all), as a user who pressed again would find.
 unblank_until_gone() {
-  wait_until 15 bash -c "xdotool key shift; [[ -z \$(pgrep -f '^$home/show.scr --root') ]]"
+  wait_until 15 bash -c "xdotool key shift; [[ -z \$(pgrep -f '^$shows/show.scr --root') ]]"
 }
 
 user xscreensaver --no-splash --log "$home/xscreensaver.log" &

@@ -44,4 +44,5 @@ convert -size 20x20 xc:'#a02060' -quality 90 "$work/pictures/more.jpg"
 [[ $("$bin/ssaver-pack" list "$work/Slides.scr") == more.jpg ]] ||
   fail "add then remove left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
 cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the edited show lost its executable"
+
 echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove"

@@ -15,16 +15,18 @@ int RunAdd(const CommandArguments& arguments) {
   if (operands.size() < 2 && !arguments.Has("from-list")) {
     throw UsageError("add needs at least one picture");
   }
-  const std::string& show = operands[0];
   BindSettings settings = BindSettingsOf(arguments);
-  const ChosenPictures chosen = ChoosePictures(
-      PictureRequestOf(arguments, {operands.begin() + 1, operands.end()}), ShowEntryNames(show));
-
+  const PictureRequest request =
+      PictureRequestOf(arguments, {operands.begin() + 1, operands.end()});
   SecretString passwordFromFile;
   ChooseEncryptionPassword(arguments, "add", passwordFromFile, settings);
 
+  // The show is locked for the edit from before it is read.
+  TShowEdit edit(operands[0]);
+  edit.CheckNewEntries(settings);
+  const ChosenPictures chosen = ChoosePictures(request, edit.EntryNames());
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());
-  const BindTotals totals = RewriteShow(show, {}, chosen.pictures, settings, progress);
+  const BindTotals totals = edit.Rewrite({}, chosen.pictures, settings, progress);
   progress.Finish();
   Summarise(arguments, totals, chosen);
   return kExitOk;

@@ -99,7 +99,7 @@ const ToolCommand kBindCommand{
           1 GiB).
 
           A PICTURE is a picture file, a folder, or "-" (also "/dev/stdin")
-          for one picture read from standard input. Formats, recognised by
+          for one picture read from standard input (at most 2 GiB). Formats, recognised by
           content, never by name: JPEG, HEIF/HEIC, AVIF, PNG, WebP, TIFF. A
           picture of another format than JPEG is stored as a baseline JPEG
           at --quality: upright, in sRGB, at full size or fitted by --fit,
@@ -107,9 +107,12 @@ const ToolCommand kBindCommand{
           extension changed to .jpg (IMG_0001.HEIC: IMG_0001.jpg). Of a file
           with several images the primary one (first page, first frame) is
           taken; alpha is composited onto black. Folders are walked with
-          their subfolders, in the order of their paths' bytes; their files
-          that are no picture of these formats, or that the decoder refuses,
-          are skipped and counted. A folder's picture whose entry name is
+          their subfolders, in the order of their paths' bytes, following
+          links to folders and walking each folder once; their files that
+          are no picture of these formats, or that the decoder refuses, are
+          skipped and counted; what cannot be reached is named and counted
+          as unreachable. A picture of more than 2^27 pixels (the most a
+          show decodes) is refused. A folder's picture whose entry name is
           taken gets a number: beach.jpg, beach-2.jpg, beach-3.jpg.
 
 )",

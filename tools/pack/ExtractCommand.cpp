@@ -1,6 +1,7 @@
 // extract: one entry's bytes, decrypted and inflated.
 #include "archive/ArchivePassword.h"
 #include "archive/PLComp.h"
+#include "archive/PLExcept.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
@@ -50,6 +51,9 @@ int RunExtract(const CommandArguments& arguments) {
   TMemoryStream entry;
   try {
     reader.ExtractFile(name, entry, password);
+  } catch (EPLFileEntryNotFound& error) {
+    AddEntryName(error, name);
+    throw;
   } catch (EZlibError& error) {
     AddEntryName(error, name);
     throw;

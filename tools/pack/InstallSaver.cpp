@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "archive/Pelican.h"
 #include "platform/Exception.h"
@@ -51,9 +53,47 @@ bool IsProgramsLine(const std::string& line) {
   return trimmed.rfind("programs:", 0) == 0 || trimmed.rfind("*programs:", 0) == 0;
 }
 
-// The program an entry of the list runs: the entry less its "-" (disabled),
-// its "visual:" and its "quoted name", up to the first blank.
-std::string EntryProgram(std::string entry) {
+// The first word of a command as the shell reads it: quotes removed, up to
+// the first blank outside quotes. Nothing when a quote is left open.
+std::optional<std::string> FirstShellWord(const std::string& command) {
+  std::string word;
+  char quote = 0;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (quote == '\'') {
+      if (c == '\'') {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (quote == '"') {
+      if (c == '"') {
+        quote = 0;
+      } else if (c == '\\' && i + 1 < command.size() &&
+                 std::string_view("\\\"$`").find(command[i + 1]) != std::string_view::npos) {
+        word += command[++i];
+      } else {
+        word += c;
+      }
+    } else if (c == ' ' || c == '\t') {
+      break;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '\\' && i + 1 < command.size()) {
+      word += command[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (quote != 0) return std::nullopt;
+  return word;
+}
+
+// The program an entry of the list runs, as the daemon reads the entry: less
+// its "-" (disabled), its "visual:" (any word that ends in a colon before a
+// blank or a quote, also inside a path) and its "quoted name"; then the
+// command's first word as the shell reads it.
+std::optional<std::string> EntryProgram(std::string entry) {
   entry = Trim(entry);
   if (!entry.empty() && entry[0] == '-') entry = Trim(entry.substr(1));
   const std::size_t colon = entry.find(':');
@@ -64,7 +104,19 @@ std::string EntryProgram(std::string entry) {
     const std::size_t close = entry.find('"', 1);
     entry = close == std::string::npos ? std::string() : Trim(entry.substr(close + 1));
   }
-  return entry.substr(0, entry.find_first_of(" \t"));
+  return FirstShellWord(entry);
+}
+
+enum class TResourceFile { Missing, Regular, DanglingLink, Other };
+
+TResourceFile ResourceFileKind(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status link = fs::symlink_status(path, error);
+  if (!fs::exists(link)) return TResourceFile::Missing;
+  const fs::file_status target = fs::status(path, error);
+  if (fs::is_symlink(link) && !fs::exists(target)) return TResourceFile::DanglingLink;
+  return fs::is_regular_file(target) ? TResourceFile::Regular : TResourceFile::Other;
 }
 
 constexpr const char* kEntryIndent = "\t\t\t\t";
@@ -85,9 +137,16 @@ std::string ShellQuote(const std::string& word) {
   return quoted + "'";
 }
 
+std::string XScreenSaverCommand(const std::string& program, const std::string& arguments) {
+  const std::string command = ShellQuote(program) + " " + arguments;
+  // The daemon takes a first word with a colon in it for a visual's name,
+  // quoted or not; once a visual is named the rest is the command.
+  return program.find(':') == std::string::npos ? command : "default: " + command;
+}
+
 TProgramsEdit AddXScreenSaverProgram(const std::string& file, const std::string& program,
                                      const std::string& arguments) {
-  const std::string entry = kEntryIndent + program + " " + arguments + kEntryEnd;
+  const std::string entry = kEntryIndent + XScreenSaverCommand(program, arguments) + kEntryEnd;
   std::vector<std::string> lines = SplitLines(file);
   std::size_t first = 0;
   while (first < lines.size() && !IsProgramsLine(lines[first])) ++first;
@@ -174,15 +233,28 @@ int InstallSaver(const std::vector<std::string>& words) {
   if (home.empty()) throw Exception("Cannot register the show: the home folder is not known");
   const std::string resources = home + "/.xscreensaver";
   std::string before;
-  if (fs::exists(resources, error)) {
-    TFileStream in(resources, FileOpen::Read, FileShare::DenyNone);
-    before.resize(static_cast<std::size_t>(in.Size()));
-    before.resize(
-        static_cast<std::size_t>(in.Read(before.data(), static_cast<std::int64_t>(before.size()))));
+  switch (ResourceFileKind(resources)) {
+    case TResourceFile::Missing:
+      break;
+    case TResourceFile::Regular: {
+      TFileStream in(resources, FileOpen::Read, FileShare::DenyNone);
+      before = ReadToEnd(in);
+      break;
+    }
+    case TResourceFile::DanglingLink:
+      // Writing would make a file wherever the link points, or replace the link.
+      throw Exception(FormatText("Cannot register %s: %s is a link to a file that does not exist",
+                                 show.c_str(), resources.c_str()));
+    case TResourceFile::Other:
+      // A FIFO would keep us waiting for a writer; /dev/null would swallow the list.
+      throw Exception(FormatText("Cannot register %s: %s is not a regular file", show.c_str(),
+                                 resources.c_str()));
   }
-  const TProgramsEdit edit = AddXScreenSaverProgram(before, ShellQuote(show), "--root");
+  const TProgramsEdit edit = AddXScreenSaverProgram(before, show, "--root");
+  std::string said;
   if (!edit.changed) {
-    std::printf("%s is already in the programs of %s\n", shown.c_str(), resources.c_str());
+    said = FormatText("%s is already in the programs of %s\n", shown.c_str(), resources.c_str());
+    WriteAllStdout(said.data(), said.size());
     return kExitOk;
   }
   if (!before.empty()) {
@@ -193,8 +265,10 @@ int InstallSaver(const std::vector<std::string>& words) {
   TOutputFile out(resources);
   out.Stream().WriteBuffer(edit.text.data(), static_cast<std::int64_t>(edit.text.size()));
   out.Commit(false);
-  std::printf("Added %s to the programs of %s%s\n", shown.c_str(), resources.c_str(),
-              before.empty() ? "" : (" (previous file kept as " + resources + ".bak)").c_str());
+  said =
+      FormatText("Added %s to the programs of %s%s\n", shown.c_str(), resources.c_str(),
+                 before.empty() ? "" : (" (previous file kept as " + resources + ".bak)").c_str());
+  WriteAllStdout(said.data(), said.size());
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "picture/JpegError.h"
 #include "picture/PictureFacts.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -41,6 +42,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
 
   ChosenPictures chosen;
   chosen.skipped = inputs.skipped;
+  chosen.unreachable = inputs.unreachable;
   std::vector<NamedPicture> named;
   std::vector<OrderKey> keys;
   bool stdinTaken = listOnStdin;
@@ -54,7 +56,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
       pictureFromStdin = true;
       picture.path = "standard input";
       picture.name = request.stdinName ? *request.stdinName : "stdin";
-      picture.bytes = std::make_shared<const std::string>(ReadToEnd(StandardInput()));
+      picture.bytes = std::make_shared<const std::string>(ReadStdinPicture());
       key.mtime = std::filesystem::file_time_type::clock::now();
     } else {
       // Folders hold only regular files here; a named pipe or device is refused.
@@ -85,6 +87,13 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
     picture.inFolder = input.inFolder;
     if (picture.kind != TPictureKind::Jpeg && !input.fromStdin) {
       picture.name = WithJpegExtension(picture.name);
+    }
+    // The show would fail on it every time it came round.
+    if (std::int64_t{facts->width} * facts->height > kMaxPicturePixels) {
+      throw Exception(FormatText(
+          "%s is %d x %d pixels: a show decodes pictures of at most 134217728 pixels (2^27, "
+          "about 11585 x 11585)",
+          picture.path.c_str(), facts->width, facts->height));
     }
     key.takenAt = std::move(facts->takenAt);
     named.push_back({picture.path, picture.name, input.inFolder});

@@ -28,6 +28,7 @@ struct ChosenPictures {
   std::vector<BindPicture> pictures;  // in catalogue order
   std::size_t skipped = 0;            // folder entries that are no picture of a format read
   KindCounts unreadable{};            // folder pictures that their decoder refuses, by kind
+  std::size_t unreachable = 0;        // folder entries that could not be examined
 };
 
 // Raises Exception for a directly named file that cannot be read, is not a

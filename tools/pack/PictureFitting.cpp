@@ -7,7 +7,9 @@
 #include "picture/ColourConversion.h"
 #include "picture/Fit.h"
 #include "picture/JpegEncoder.h"
+#include "picture/JpegMetadata.h"
 #include "picture/JpegTransform.h"
+#include "picture/PictureError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
@@ -25,6 +27,13 @@ struct PixelMemory {
   TPixelBuffer out;
   TPixelBuffer scratch;
 };
+
+// The picture's data as it is, without its metadata.
+std::string Stripped(std::span<const std::uint8_t> data) {
+  std::optional<std::string> stripped = WithoutJpegMetadata(data);
+  if (!stripped) throw EPicture("its marker segments run past its end");
+  return std::move(*stripped);
+}
 
 }  // namespace
 
@@ -60,7 +69,10 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   result.scaled = box && NeedsScaling(facts, *box);
   if (!result.scaled) box.reset();
   if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile)) {
-    if (!result.turned) return result;
+    if (!result.turned) {
+      if (!processing.keepMetadata) result.bytes = Stripped(data);
+      return result;
+    }
     if (std::optional<std::string> turned = TransformJpegLossless(data, facts.orientation)) {
       result.bytes = std::move(*turned);
       return result;

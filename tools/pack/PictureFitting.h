@@ -3,8 +3,10 @@
 // sRGB, fitted when asked. A JPEG picture is scaled down into a box and
 // turned upright (re-encoded), or turned upright alone, and converted to sRGB
 // when its ICC profile is of another space (re-encoded even when it fits and
-// is upright); a JPEG picture that needs none of this, or any JPEG picture
-// when nothing is asked, stays as it is.
+// is upright). Under --fit or --orient a JPEG picture that needs none of this
+// keeps its data byte for byte but loses its metadata (no GPS position
+// travels into a show) unless asked to keep it; without them every JPEG
+// picture stays as it is.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,7 @@ struct PictureProcessing {
   std::optional<FitBox> fit;  // --fit
   bool orient = false;        // --orient: upright without scaling
   int quality = 90;           // of re-encoded pictures
+  bool keepMetadata = false;  // --keep-metadata: pictures not re-encoded stay as they are
 
   bool Any() const { return fit.has_value() || orient; }
 };

@@ -1,10 +1,14 @@
 // Where the pictures of a bind come from: files and folders named on the
 // command line or in a list file, and standard input. Folders are walked
-// recursively; their files come in the order of their path bytes, so the
-// same folder always gives the same show.
+// recursively, links to folders included, each folder once (no link can make
+// the walk loop); their files come in the order of their path bytes, so the
+// same folder always gives the same show. What the walk cannot reach (a
+// folder that cannot be read or searched, a path too long for the system, a
+// dangling link) is named on standard error and counted.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,21 +24,28 @@ struct PictureInput {
 
 struct PictureInputs {
   std::vector<PictureInput> pictures;
-  std::size_t skipped = 0;  // folder entries that are not regular files
+  std::size_t skipped = 0;      // folder entries that are not regular files
+  std::size_t unreachable = 0;  // folder entries that could not be examined
 };
 
-// The inputs in the order given, folders expanded. A list file holds one path
-// a line (or NUL-separated with nulSeparated); "-" reads it from standard
-// input. Raises Exception for a path that does not exist or a folder that
-// cannot be read, naming it.
+// What a list may hold, checked as it is read: as many paths as an archive
+// holds entries, each no longer than a path the system opens.
+inline constexpr std::size_t kMaxListedPath = 4096;
+inline constexpr std::uint64_t kMaxListedSeparators = 65535 * std::uint64_t{kMaxListedPath + 1};
+
+// The inputs in the order given, folders expanded. A list file (a file, a
+// pipe or a FIFO) holds one path a line (or NUL-separated with
+// nulSeparated); "-" reads it from standard input. Raises Exception for a
+// path that does not exist, a named folder that cannot be read, or a list
+// past the limits above, naming it.
 PictureInputs CollectPictureInputs(const std::vector<std::string>& named,
                                    const std::string* listFile, bool nulSeparated);
 
-// The paths of a list's text: one a line (a final line break is optional) or
-// NUL-separated; empty entries are ignored.
-std::vector<std::string> SplitPathList(const std::string& text, bool nulSeparated);
-
 bool IsStdinPath(const std::string& path);
+
+// The picture on standard input, refused as soon as it grows past the 2 GiB
+// an archive entry holds.
+std::string ReadStdinPicture();
 
 // Raises EFOpenError with the reason for a path that is missing or is not a
 // regular file.

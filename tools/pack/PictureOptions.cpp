@@ -16,27 +16,36 @@ namespace ssaver::tools {
 namespace {
 
 constexpr CommandOption kPictureOptions[] = {
-    {"password-file", true}, {"fit", true},       {"quality", true}, {"order", true},
-    {"seed", true},          {"from-list", true}, {"name", true},    {"jobs", true, "j"},
-    {"compress", false},     {"encrypt", false},  {"orient", false}, {"null", false},
-    {"verbose", false},
+    {"password-file", true}, {"fit", true},
+    {"quality", true},       {"order", true},
+    {"seed", true},          {"from-list", true},
+    {"name", true},          {"jobs", true, "j"},
+    {"compress", false},     {"encrypt", false},
+    {"orient", false},       {"null", false},
+    {"verbose", false},      {"keep-metadata", false},
 };
 
 constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
                                               R"(Picture options (bind and add):
-  --from-list LIST  also the PICTUREs named in LIST, one a line ("-":
-               standard input), after those on the command line
+  --from-list LIST  also the PICTUREs named in LIST (a file, a pipe or a
+               FIFO; "-": standard input), one a line, after those on the
+               command line; at most 65535 paths of 4096 bytes
   --null       LIST separates its names with NUL bytes, not line breaks
   --name NAME  the entry name of the picture from standard input
-               (default: stdin)
+               (default: stdin); a base name: not empty, not . or .., no
+               / or \
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
                orientation, and store it as a baseline JPEG without metadata;
-               JPEG pictures that fit, are upright and are in sRGB are stored
-               byte for byte. "--fit screen" fits to the size of the current
-               display.
+               JPEG pictures that fit, are upright and are in sRGB keep their
+               picture data byte for byte but lose their metadata (EXIF with
+               any GPS position, XMP, IPTC, comments, bytes after the image).
+               "--fit screen" fits to the size of the current display.
   --orient     turn pictures upright by their EXIF orientation, without loss
-               where their size allows (otherwise re-encoded)
+               where their size allows (otherwise re-encoded); pictures
+               already upright lose their metadata as with --fit
+  --keep-metadata  with --fit or --orient, store the JPEG pictures that need
+               no change as they are, metadata included.
                With --fit or --orient, a JPEG picture whose ICC profile is of
                another colour space than sRGB is converted to sRGB and
                re-encoded; without them every JPEG picture keeps its bytes.
@@ -62,7 +71,7 @@ constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
                terminal. On a terminal a progress line (count, picture,
                rate, time left) is shown while pictures are prepared, and a
                summary (pictures and skipped files, each by kind, scaled,
-               megabytes in and out) at the end.
+               unreachable, megabytes in and out) at the end.
 
 )"};
 
@@ -101,6 +110,13 @@ PictureRequest PictureRequestOf(const CommandArguments& arguments, std::vector<s
     throw UsageError("--null applies to --from-list, which is not given");
   }
   request.stdinName = arguments.Value("name");
+  if (const std::string* name = request.stdinName) {
+    // An entry name is a base name: the show's names never reach into folders.
+    if (name->empty() || *name == "." || *name == ".." ||
+        name->find_first_of("/\\") != std::string::npos) {
+      throw UsageError("--name takes a base name (no folder, not . or ..), not \"" + *name + "\"");
+    }
+  }
   if (const std::string* order = arguments.Value("order")) request.order = ParseShowOrder(*order);
   if (arguments.Has("seed") && request.order != ShowOrder::Shuffle) {
     throw UsageError("--seed applies to --order shuffle");
@@ -119,6 +135,10 @@ BindSettings BindSettingsOf(const CommandArguments& arguments) {
   if (const std::string* fit = arguments.Value("fit")) settings.processing.fit = ParseFitBox(*fit);
   settings.processing.orient = arguments.Has("orient") || settings.processing.fit.has_value();
   settings.processing.quality = arguments.Number<int>("quality", 1, 100).value_or(90);
+  settings.processing.keepMetadata = arguments.Has("keep-metadata");
+  if (settings.processing.keepMetadata && !settings.processing.Any()) {
+    throw UsageError("--keep-metadata applies to pictures kept by --fit or --orient");
+  }
   settings.compression =
       arguments.Has("compress") ? TEntryCompression::WhenItGains : TEntryCompression::None;
   settings.encrypt = arguments.Has("encrypt");
@@ -150,10 +170,10 @@ void Summarise(const CommandArguments& arguments, const BindTotals& totals,
   }
   WriteReportLine(
       kPackToolName,
-      FormatText("%zu pictures%s, %zu scaled, %zu skipped%s, %s in -> %s out", totals.pictures,
-                 ByKind(totals.taken, 0).c_str(), totals.scaled, skipped,
-                 ByKind(unreadable, chosen.skipped).c_str(), Megabytes(totals.bytesIn).c_str(),
-                 Megabytes(totals.bytesOut).c_str()));
+      FormatText("%zu pictures%s, %zu scaled, %zu skipped%s, %zu unreachable, %s in -> %s out",
+                 totals.pictures, ByKind(totals.taken, 0).c_str(), totals.scaled, skipped,
+                 ByKind(unreadable, chosen.skipped).c_str(), chosen.unreachable,
+                 Megabytes(totals.bytesIn).c_str(), Megabytes(totals.bytesOut).c_str()));
 }
 
 }  // namespace ssaver::tools

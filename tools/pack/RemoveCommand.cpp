@@ -11,15 +11,16 @@ int RunRemove(const CommandArguments& arguments) {
   const std::vector<std::string>& operands = arguments.Operands();
   if (operands.size() < 2) throw UsageError("remove needs SHOW and at least one NAME");
   BindProgress progress(0, false);
-  RewriteShow(operands[0], {operands.begin() + 1, operands.end()}, {}, {}, progress);
+  TShowEdit(operands[0]).Rewrite({operands.begin() + 1, operands.end()}, {}, {}, progress);
   return kExitOk;
 }
 
 const ToolCommand kRemoveCommand{
     .name = "remove",
     .summary = nullptr,
-    .help = R"(remove    Rewrites SHOW without the entries named NAME (names as list shows
-          them); a NAME that SHOW does not hold refuses the whole change.
+    .help = R"(remove    Rewrites SHOW without the entries named NAME (as stored, or escaped
+          as list shows them); a NAME that SHOW does not hold refuses the
+          whole change, and so does removing every entry.
 
 )",
     .options = {},

@@ -1,54 +1,107 @@
 #include "tools/pack/ShowEditing.h"
 
-#include <memory>
+#include <cstdio>
 #include <set>
 
-#include "archive/Pelican.h"
+#include "archive/EntryEncryption.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
 #include "platform/Streams.h"
+#include "tools/common/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {
 
-// The show is read where it lies, one entry at a time, so editing a large
-// show costs the memory of its largest entry, not of the whole show.
-std::unique_ptr<TExtractFromEXE> OpenShow(const std::string& show) {
-  auto reader = std::make_unique<TExtractFromEXE>();
-  reader->ExeFileName = show;
-  reader->LoadCatalogue();
-  return reader;
+void SayWaiting(const std::string& show) {
+  std::fprintf(stderr, "ssaver-pack: waiting for another edit of %s to end\n",
+               EscapeName(show).c_str());
 }
 
 }  // namespace
 
-std::vector<std::string> ShowEntryNames(const std::string& show) {
-  const auto reader = OpenShow(show);
-  const TFileList& catalogue = reader->FileList();
+// The show is read where it lies, one entry at a time, so editing a large
+// show costs the memory of its largest entry, not of the whole show.
+TShowEdit::TShowEdit(const std::string& show)
+    : show_(show),
+      lock_(show, [&] { SayWaiting(show); }),
+      reader_(std::make_unique<TExtractFromEXE>()) {
+  reader_->ExeFileName = show;
+  try {
+    reader_->LoadCatalogue();
+  } catch (Exception& error) {
+    // The reader's message says what is wrong, not with which file.
+    error.SetReason(error.Reason().empty() ? show : show + ": " + error.Reason());
+    throw;
+  }
+}
+
+TShowEdit::~TShowEdit() = default;
+
+std::vector<std::string> TShowEdit::EntryNames() const {
+  const TFileList& catalogue = reader_->FileList();
   std::vector<std::string> names;
   for (std::int32_t i = 0; i < catalogue.Count(); ++i) names.push_back(catalogue[i].Name);
   return names;
 }
 
-BindTotals RewriteShow(const std::string& show, const std::vector<std::string>& removed,
-                       const std::vector<BindPicture>& added, const BindSettings& settings,
-                       BindProgress& progress) {
-  auto reader = OpenShow(show);
-  const TFileList& catalogue = reader->FileList();
+void TShowEdit::CheckNewEntries(const BindSettings& settings) const {
+  if (!settings.encrypt) return;
+  const TFileList& catalogue = reader_->FileList();
+  for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+    if (!catalogue[i].IsEncrypted()) continue;
+    // A show has one password: the one its entries open with.
+    TMemoryStream stored;
+    reader_->CopyStoredBytes(catalogue[i], stored);
+    if (!PasswordOpensEntry(*settings.password, std::as_const(stored).Bytes())) {
+      throw Exception(
+          FormatText("The password does not open the encrypted entries of %s (%s "
+                     "among them): a show has one password",
+                     show_.c_str(), catalogue[i].Name.c_str()));
+    }
+    return;
+  }
+}
 
+BindTotals TShowEdit::Rewrite(const std::vector<std::string>& removed,
+                              const std::vector<BindPicture>& added, const BindSettings& settings,
+                              BindProgress& progress) {
+  const TFileList& catalogue = reader_->FileList();
+  // A name is taken as it is stored or as list shows it (escaped).
   std::set<std::string> unmatched(removed.begin(), removed.end());
-  for (std::int32_t i = 0; i < catalogue.Count(); ++i) unmatched.erase(catalogue[i].Name);
+  std::set<std::string> gone;
+  for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
+    const std::string& name = catalogue[i].Name;
+    if (unmatched.count(name) + unmatched.count(EscapeName(name)) == 0) continue;
+    gone.insert(name);
+  }
+  for (const std::string& name : gone) {
+    unmatched.erase(name);
+    unmatched.erase(EscapeName(name));
+  }
   if (!unmatched.empty()) {
     throw Exception(
-        FormatText("%s holds no entry named %s", show.c_str(), unmatched.begin()->c_str()));
+        FormatText("%s holds no entry named %s", show_.c_str(), unmatched.begin()->c_str()));
   }
-  const std::set<std::string> gone(removed.begin(), removed.end());
+  if (!removed.empty() && added.empty() &&
+      gone.size() == static_cast<std::size_t>(catalogue.Count())) {
+    throw Exception(FormatText(
+        "Removing every entry would leave %s without pictures: a show needs at least one",
+        show_.c_str()));
+  }
+  std::int32_t encrypted = 0;
+  for (std::int32_t i = 0; i < catalogue.Count(); ++i) encrypted += catalogue[i].IsEncrypted();
+  if (!added.empty() && !settings.encrypt && encrypted > 0 && encrypted == catalogue.Count()) {
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the entries of %s are encrypted, the pictures added are "
+                 "not (--encrypt encrypts them)\n",
+                 EscapeName(show_).c_str());
+  }
 
-  TOutputFile out(show);
+  TOutputFile out(show_);
   {
-    TFileStream file(show, FileOpen::Read, FileShare::DenyNone);
-    const std::int64_t image = reader->ExecutableSize();
+    TFileStream file(show_, FileOpen::Read, FileShare::DenyNone);
+    const std::int64_t image = reader_->ExecutableSize();
     if (image > 0) out.Stream().CopyFrom(file, image);
   }
   TArchiveWriter writer(out.Stream());
@@ -56,15 +109,16 @@ BindTotals RewriteShow(const std::string& show, const std::vector<std::string>& 
   for (std::int32_t i = 0; i < catalogue.Count(); ++i) {
     const TFileEntry& entry = catalogue[i];
     if (gone.count(entry.Name)) continue;
-    const TDataBlockHeader header = reader->CopyStoredBytes(entry, stored);
+    const TDataBlockHeader header = reader_->CopyStoredBytes(entry, stored);
     writer.AddStoredEntry(entry.Name, entry.Flags, stored.Bytes(), header.UncompressedSize,
                           entry.ExtraValue);
   }
   const BindTotals totals = AddPictures(writer, added, settings, progress);
   writer.Finish();
   // The show's file is let go before it is replaced: Windows replaces no
-  // file that is open without delete sharing.
-  reader.reset();
+  // file that is open without delete sharing. The lock stays until the new
+  // show is in place.
+  reader_.reset();
   out.Commit(true);
   return totals;
 }

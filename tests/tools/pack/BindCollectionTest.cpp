@@ -1,10 +1,13 @@
 // ssaver-pack bind and add/remove over photo collections, run as a user runs
 // them: folders, lists, standard input, names, order, compression, threads.
 // Bound shows are read back with ssaver-pack list and extract.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -177,6 +180,110 @@ TEST_F(BindCollectionTest, ListsAndStandardInputSupplyPictures) {
             "(JPEG, HEIF, AVIF, PNG, WebP, TIFF)\n");
 }
 
+// Lists come from pipes and FIFOs as well as files; a list or a picture on
+// standard input past the archive's limits is refused as it is read, before
+// it fills the memory.
+TEST_F(BindCollectionTest, ListsFromPipesAndInputsPastTheLimits) {
+  Write("dir/b.jpg", Jpeg(20, 20, 2));
+  const Outcome piped = Run({"bash", "-c",
+                             "exec \"$0\" bind --output show.scr --base base --from-list "
+                             "<(printf 'dir/b.jpg\\n')",
+                             SSAVER_PACK_PATH});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg"}));
+
+  std::string tooMany;
+  for (int i = 0; i <= 65535; ++i) tooMany += "p" + std::to_string(i) + ".jpg\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {{"--from-list", "-"},
+       tooMany,
+       "The list on standard input names more than 65535 pictures, the most an archive holds"},
+      {{"--from-list", "/dev/zero"}, "", "The list /dev/zero holds a path longer than 4096 bytes"},
+      {{"--from-list", "/dev/zero", "--null"},
+       "",
+       "The list /dev/zero is longer than any list of 65535 pictures"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = {"bind", "--output", "refused.scr", "--base", "base"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = Pack(args, c.input);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ssaver-pack: " + c.message + "\n");
+  }
+  // 2 GiB and 2 bytes of a picture (a sparse file): refused before it is read.
+  {
+    std::ofstream sparse(folder_.Path() / "huge.jpg", std::ios::binary);
+    sparse << "\xFF\xD8";
+  }
+  fs::resize_file(folder_.Path() / "huge.jpg", (std::uintmax_t{1} << 31) + 2);
+  const Outcome huge =
+      Run({"sh", "-c", "exec \"$0\" bind --output refused.scr --base base - <huge.jpg",
+           SSAVER_PACK_PATH});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err,
+            "ssaver-pack: The picture on standard input is larger than the 2 GiB an archive entry "
+            "may hold\n");
+  EXPECT_FALSE(fs::exists(folder_.Path() / "refused.scr"));
+}
+
+// Folders are walked through links, each once; what cannot be reached is
+// named and counted apart from the files that are not pictures.
+TEST_F(BindCollectionTest, TheFolderWalkFollowsLinksOnceAndNamesWhatItCannotReach) {
+  Write("photos/a.jpg", Jpeg(20, 20, 1));
+  Write("photos/notes.txt", "not a picture");
+  Write("elsewhere/e.jpg", Jpeg(20, 20, 2));
+  const fs::path photos = folder_.Path() / "photos";
+  fs::create_directory_symlink("../elsewhere", photos / "linked");
+  fs::create_directory_symlink(".", photos / "loop");
+  fs::create_directory_symlink("../photos", photos / "linked/back");
+  fs::create_symlink("gone.jpg", photos / "dangling.jpg");
+  // A picture below a path longer than the system takes.
+  const std::string level(200, 'd');
+  std::vector<int> folders = {::open(photos.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int i = 0; i < 22; ++i) {
+    ASSERT_EQ(::mkdirat(folders.back(), level.c_str(), 0755), 0);
+    folders.push_back(::openat(folders.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  const int deep = ::openat(folders.back(), "deep.jpg", O_WRONLY | O_CREAT, 0644);
+  const std::string jpeg = Jpeg(20, 20, 3);
+  ASSERT_EQ(::write(deep, jpeg.data(), jpeg.size()), static_cast<ssize_t>(jpeg.size()));
+  ::close(deep);
+
+  const Outcome bound = Bind({"--verbose", "photos"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "e.jpg"}));
+  EXPECT_NE(bound.err.find("ssaver-pack: cannot reach photos/dangling.jpg: No such file or "
+                           "directory\n"),
+            std::string::npos)
+      << bound.err;
+  EXPECT_NE(bound.err.find("File name too long\n"), std::string::npos) << bound.err;
+  EXPECT_NE(bound.err.find("2 pictures (2 JPEG), 0 scaled, 1 skipped (1 other), 2 unreachable"), std::string::npos)
+      << bound.err;
+
+  // The longest path goes first: the scratch folder's removal cannot take it.
+  ASSERT_EQ(::unlinkat(folders.back(), "deep.jpg", 0), 0);
+  for (std::size_t i = folders.size() - 1; i > 0; --i) {
+    ::close(folders[i]);
+    ASSERT_EQ(::unlinkat(folders[i - 1], level.c_str(), AT_REMOVEDIR), 0);
+  }
+  ::close(folders[0]);
+
+  // A folder that cannot be read is named itself, not the folder walked.
+  Write("q/deep/locked/x.jpg", Jpeg(20, 20, 4));
+  Write("q/y.jpg", Jpeg(20, 20, 5));
+  fs::permissions(folder_.Path() / "q/deep/locked", fs::perms::none);
+  if (::access((folder_.Path() / "q/deep/locked").c_str(), R_OK) != 0) {  // not as root
+    const Outcome locked = Bind({"q"});
+    EXPECT_EQ(locked.err, "ssaver-pack: cannot reach q/deep/locked: Permission denied\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"y.jpg"}));
+  }
+  fs::permissions(folder_.Path() / "q/deep/locked", fs::perms::owner_all);
+}
+
 TEST_F(BindCollectionTest, OrderModesSortStablyAndShuffleBySeed) {
   // name, mtime (seconds from now), date taken ("" : none).
   struct Picture {
@@ -305,8 +412,105 @@ TEST_F(BindCollectionTest, AddAndRemoveKeepTheOtherEntriesAsStored) {
     EXPECT_EQ(Read("show.scr"), before);
   }
   Write("not-a-show", "just bytes, no archive");
-  EXPECT_EQ(Pack({"add", "not-a-show", "a.jpg"}).status, 1);
+  const Outcome noShow = Pack({"add", "not-a-show", "a.jpg"});
+  EXPECT_EQ(noShow.status, 1);
+  EXPECT_EQ(noShow.err,
+            "ssaver-pack: Invalid signature in EXE file, cannot extract files from it!: "
+            "not-a-show\n");
   EXPECT_EQ(Pack({"remove", "show.scr"}).status, 2);
+}
+
+// remove takes names as list shows them, and leaves no show empty; --name is
+// a base name.
+TEST_F(BindCollectionTest, RemoveTakesListedNamesAndKeepsAPicture) {
+  const std::string odd = "tab\there.jpg";
+  Write("a.jpg", Jpeg(20, 20, 1));
+  Bind({"a.jpg", "-", "--name", odd}, Jpeg(20, 20, 2));
+  const std::vector<std::string> listed = Names();
+  ASSERT_EQ(listed, (std::vector<std::string>{"a.jpg", "tab\\x09here.jpg"}));
+  const std::string before = Read("show.scr");
+  // Every entry at once: refused, the show as it was.
+  const Outcome all = Pack({"remove", "show.scr", "a.jpg", odd});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err,
+            "ssaver-pack: Removing every entry would leave show.scr without pictures: a show "
+            "needs at least one\n");
+  EXPECT_EQ(Read("show.scr"), before);
+  const Outcome escaped = Pack({"remove", "show.scr", listed[1]});
+  EXPECT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg"}));
+  EXPECT_EQ(Pack({"remove", "show.scr", "a.jpg"}).status, 1);
+
+  for (const std::string name : {"", ".", "..", "a/b.jpg", "..\\b.jpg"}) {
+    SCOPED_TRACE(name);
+    const Outcome refused =
+        Pack({"bind", "--output", "x.scr", "--base", "base", "-", "--name", name}, Jpeg(20, 20, 3));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--name takes a base name (no folder, not . or ..)"),
+              std::string::npos)
+        << refused.err;
+  }
+}
+
+TEST_F(BindCollectionTest, AddedEntriesMatchTheShowsPassword) {
+  Write("password", "secret");
+  Write("other", "not the secret");
+  Write("a.jpg", Jpeg(30, 20, 1));
+  Write("b.jpg", Jpeg(30, 20, 2));
+  Write("c.jpg", Jpeg(30, 20, 3));
+  Write("d.jpg", Jpeg(30, 20, 4));
+  Bind({"--encrypt", "--password-file", "password", "a.jpg"});
+  const std::string before = Read("show.scr");
+
+  // The show could never open an entry of another password.
+  const Outcome other = Pack({"add", "show.scr", "--encrypt", "--password-file", "other", "b.jpg"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err,
+            "ssaver-pack: The password does not open the encrypted entries of show.scr (a.jpg "
+            "among them): a show has one password\n");
+  EXPECT_EQ(Read("show.scr"), before);
+
+  const Outcome same =
+      Pack({"add", "show.scr", "--encrypt", "--password-file", "password", "b.jpg"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.err, "");
+  // Plain pictures into a show of encrypted ones: added, with a warning; once
+  // the show holds a plain entry, no more warnings.
+  for (const char* name : {"c.jpg", "d.jpg"}) {
+    const bool first = Names().size() == 2;
+    const Outcome plain = Pack({"add", "show.scr", name});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, first ? "ssaver-pack: warning: the entries of show.scr are encrypted, the "
+                                 "pictures added are not (--encrypt encrypts them)\n"
+                               : "");
+  }
+  EXPECT_EQ(Flags(), (std::vector<std::string>{"e-", "e-", "--", "--"}));
+  EXPECT_EQ(Entry("b.jpg", "show.scr", {"--password-file", "password"}), Read("b.jpg"));
+}
+
+// A picture the show could never decode is refused when it is bound, named,
+// wherever it comes from and whatever the options.
+TEST_F(BindCollectionTest, PicturesLargerThanTheShowDecodesAreRefused) {
+  Write("photos/huge.jpg", samples::WithFrameSize(Jpeg(16, 16, 1), 65500, 65500));
+  Write("photos/small.jpg", Jpeg(16, 16, 2));
+  // 11585 x 11585 is the largest square within 2^27 pixels.
+  Write("edge.jpg", samples::WithFrameSize(Jpeg(16, 16, 3), 11585, 11585));
+  Write("over.jpg", samples::WithFrameSize(Jpeg(16, 16, 4), 11586, 11585));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"photos"}, {"--fit", "64x48", "photos"}, {"photos/huge.jpg"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> bind = {"bind", "--output", "show.scr", "--base", "base"};
+    bind.insert(bind.end(), args.begin(), args.end());
+    const Outcome refused = Pack(bind);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "ssaver-pack: photos/huge.jpg is 65500 x 65500 pixels: a show decodes pictures of "
+              "at most 134217728 pixels (2^27, about 11585 x 11585)\n");
+    EXPECT_FALSE(fs::exists(folder_.Path() / "show.scr"));
+  }
+  EXPECT_EQ(Pack({"bind", "--output", "show.scr", "--base", "base", "over.jpg"}).status, 1);
+  const Outcome edge = Pack({"bind", "--output", "show.scr", "--base", "base", "edge.jpg"});
+  EXPECT_EQ(edge.status, 0) << edge.err;
 }
 
 TEST_F(BindCollectionTest, ThreadsDoNotChangeTheShow) {
@@ -404,6 +608,46 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
   }
 }
 
+// A picture that --fit or --orient keeps is copied without its metadata;
+// --keep-metadata, or a bind without either, stores the file as it is.
+TEST_F(BindCollectionTest, KeptPicturesLoseTheirMetadataUnlessAskedToKeepIt) {
+  const auto segment = [](char marker, const std::string& payload) {
+    return std::string{'\xFF', marker, 0, static_cast<char>(payload.size() + 2)} + payload;
+  };
+  const std::string plain = Jpeg(40, 30, 1);
+  const std::size_t afterJfif = 4 + static_cast<unsigned char>(plain[5]);
+  const std::string icc = segment('\xE2', std::string("ICC_PROFILE\0\1\1", 14) + "icc");
+  const std::string gps = segment('\xE1', std::string("Exif\0\0", 6) + "GPS 48.8584 N") +
+                          segment('\xFE', "shot at home") +
+                          segment('\xED', std::string("Photoshop 3.0\0", 14) + "IPTC");
+  Write("photo.jpg", plain.substr(0, afterJfif) + gps + icc + plain.substr(afterJfif) +
+                         "trailing bytes of a second picture");
+  const std::string kept = plain.substr(0, afterJfif) + icc + plain.substr(afterJfif);
+  const struct {
+    std::vector<std::string> options;
+    bool asIs;
+  } cases[] = {
+      {{"--fit", "64x48"}, false},
+      {{"--orient"}, false},
+      {{"--fit", "64x48", "--keep-metadata"}, true},
+      {{"--orient", "--keep-metadata"}, true},
+      {{}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = c.options;
+    args.push_back("photo.jpg");
+    Bind(args);
+    EXPECT_EQ(Entry("photo.jpg"), c.asIs ? Read("photo.jpg") : kept);
+  }
+  const Outcome alone =
+      Pack({"bind", "--output", "x.scr", "--base", "base", "--keep-metadata", "photo.jpg"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--keep-metadata applies to pictures kept by --fit or --orient"),
+            std::string::npos)
+      << alone.err;
+}
+
 TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
   // 64x48 is whole 16x16 blocks: turned without loss. 50x30 is not: its
   // pixels are turned and encoded again at --quality.
@@ -411,7 +655,8 @@ TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
   Write("ragged.jpg", samples::WithExif(Jpeg(50, 30, 2), 8, ""));
   Write("upright.jpg", samples::WithExif(Jpeg(50, 30, 3), 1, ""));
   Bind({"--orient", "--quality", "95", "whole.jpg", "ragged.jpg", "upright.jpg"});
-  EXPECT_EQ(Entry("upright.jpg"), Read("upright.jpg"));
+  // Upright already: its data byte for byte, without the EXIF segment.
+  EXPECT_EQ(Entry("upright.jpg"), Jpeg(50, 30, 3));
   for (const auto& [name, size, least] :
        {std::tuple{"whole.jpg", "48 64", 50.0}, std::tuple{"ragged.jpg", "30 50", 35.0}}) {
     SCOPED_TRACE(name);

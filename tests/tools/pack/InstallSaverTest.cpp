@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -82,6 +84,38 @@ TEST(InstallSaver, PathsAreOneShellWord) {
   EXPECT_EQ(ShellQuote("/h/it's;$(x).scr"), "'/h/it'\\''s;$(x).scr'");
 }
 
+// Every path is written in a form the daemon runs as a command, and read back
+// as the same program, so a second registration adds nothing.
+TEST(InstallSaver, EntriesAreReadBackAsTheyAreWritten) {
+  const struct {
+    const char* path;
+    const char* command;
+  } cases[] = {
+      {"/s/show.scr", "/s/show.scr --root"},
+      {"/s/my photos/show.scr", "'/s/my photos/show.scr' --root"},
+      // The daemon takes a word with a colon for a visual's name, quoted or not.
+      {"/s/a:b/show.scr", "default: /s/a:b/show.scr --root"},
+      {"/s/it's a:b.scr", "default: '/s/it'\\''s a:b.scr' --root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TProgramsEdit edit = AddXScreenSaverProgram("programs: maze --root\n", c.path, "--root");
+    EXPECT_NE(edit.text.find("\t\t\t\t" + std::string(c.command) + "\t"), std::string::npos)
+        << edit.text;
+    EXPECT_FALSE(AddXScreenSaverProgram(edit.text, c.path, "--root").changed);
+  }
+  // What the daemon reads as visual "/s/a" running "b/show.scr" runs another program.
+  EXPECT_TRUE(
+      AddXScreenSaverProgram("programs: /s/a:b/show.scr --root\n", "/s/a:b/show.scr", "--root")
+          .changed);
+  // Entries written by hand, quoted other ways.
+  for (const std::string list : {"programs: \"Photos\" '/s/my photos'/show.scr -root\n",
+                                 "programs: -  default: /s/my\\ photos/show.scr\n"}) {
+    SCOPED_TRACE(list);
+    EXPECT_FALSE(AddXScreenSaverProgram(list, "/s/my photos/show.scr", "--root").changed);
+  }
+}
+
 // HOME names path while it lives, as before afterwards.
 class THomeFolder {
  public:
@@ -155,6 +189,55 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
   chmod((home / "one.jpg").c_str(), 0755);
   EXPECT_EQ(run("install-saver one.jpg"), 1);
   EXPECT_EQ(ReadWholeFile(home / ".xscreensaver"), once);
+
+  // What it says must reach standard output.
+  last = RunProgram("sh", {"-c", "exec \"$0\" install-saver show.scr >/dev/full", SSAVER_PACK_PATH},
+                    io.Path(), {}, home);
+  EXPECT_EQ(last.status, 1);
+  EXPECT_NE(last.err.find("Stream write error"), std::string::npos) << last.err;
+}
+
+// A ~/.xscreensaver that is not a regular file is left alone, with the reason:
+// a FIFO would keep the command waiting, /dev/null would swallow the list, and
+// a dangling link would be replaced by a file.
+TEST(InstallSaver, ResourceFilesThatAreNotRegularFilesAreRefused) {
+  const ScratchFolder scratch, io;
+  const fs::path home = scratch.Path();
+  const THomeFolder homeFolder(home);
+  const char* sources = std::getenv("SSAVER_SOURCE_DIR");
+  ASSERT_NE(sources, nullptr) << "SSAVER_SOURCE_DIR must name the source tree";
+  fs::copy_file(fs::path(sources) / "samples/moon.jpg", home / "one.jpg");
+  ASSERT_EQ(
+      RunProgram(SSAVER_PACK_PATH, {"bind", "--output", "show.scr", "one.jpg"}, io.Path(), {}, home)
+          .status,
+      0);
+  const std::string resources = (home / ".xscreensaver").string();
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(resources.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", resources); },
+       "is not a regular file"},
+      {"a folder", [&] { fs::create_directory(resources); }, "is not a regular file"},
+      {"a dangling link", [&] { fs::create_symlink(home / "dotfiles/xscreensaver", resources); },
+       "is a link to a file that does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(resources);
+    c.make();
+    const RunResult run =
+        RunProgram(SSAVER_PACK_PATH, {"install-saver", "show.scr"}, io.Path(), {}, home);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ssaver-pack: Cannot register " + (home / "show.scr").string() + ": " +
+                           resources + " " + c.reason + "\n");
+    EXPECT_FALSE(fs::exists(resources + ".bak"));
+  }
+  EXPECT_TRUE(fs::is_symlink(resources));
+  EXPECT_FALSE(fs::exists(home / "dotfiles"));
 }
 
 }  // namespace

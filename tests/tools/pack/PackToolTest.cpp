@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/EditLock.h"
 #include "platform/Version.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Bytes.h"
@@ -187,6 +188,42 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
   }
 }
 
+// An edit waits while another holds the show, then starts from the show the
+// other one left: no picture of either is lost.
+TEST_F(PackToolTest, EditsOfOneShowTakeTurns) {
+  Write("base", "image");
+  Write("first.jpg", Jpeg("first"));
+  Write("quick.jpg", Jpeg("quick"));
+  Write("slow.jpg", Jpeg("slow"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
+  // What an earlier edit leaves: the show with one more entry.
+  ASSERT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
+            0);
+
+  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t later = Start({"add", "show", "quick.jpg"}, none);
+  ::close(none);
+  ASSERT_GT(later, 0);
+  // Until it says it waits, or ends without waiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool waits = false, ended = false;
+  while (!waits && !ended && std::chrono::steady_clock::now() < deadline) {
+    waits = ReadWholeFile(io_.Path() / "stderr").find("waiting") != std::string::npos;
+    int status = 0;
+    ended = !waits && ::waitpid(later, &status, WNOHANG) == later;
+    if (!waits && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(waits) << "the second edit did not wait";
+  // The earlier edit puts its show in place and lets go.
+  fs::rename(PathOf("longer"), PathOf("show"));
+  earlier.reset();
+  const Outcome outcome = ended ? Outcome{} : Finish(later);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
+  EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\nquick.jpg\n");
+}
+
 TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
   Write("base", "image");
   Write("a.jpg", Jpeg("abc"));
@@ -215,9 +252,9 @@ TEST_F(PackToolTest, EncryptedEntriesNeedTheRightPassword) {
            Case{{"extract", "saver", "a.jpg", "--password-file", "empty", "--output", "out"},
                 "ssaver-pack: a.jpg is encrypted and cannot be extracted with an empty "
                 "password\n"},
-           // Still the reader's own message for a missing entry.
+           // The reader's own message for a missing entry, with the entry's name.
            Case{{"extract", "saver", "b.jpg", "--password-file", "empty"},
-                "ssaver-pack: Cannot find the file entry with the specified name.\n"},
+                "ssaver-pack: Cannot find the file entry with the specified name.: b.jpg\n"},
        }) {
     const Outcome outcome = Pack(c.args);
     EXPECT_EQ(outcome.status, 1) << ::testing::PrintToString(c.args);
@@ -469,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
                       "Incorrect password for the file entry.", true},
         BrokenArchive{"no_such_entry", Bound(DataBlock("A") + Record(0, 0, "b") + EndRecord(1, 10)),
-                      "Cannot find the file entry with the specified name.", true}),
+                      "Cannot find the file entry with the specified name.: a", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PackToolTest, ListLongMarksBlocksOutsideTheArchive) {
