@@ -6,6 +6,8 @@
 // as Windows' adoption of a host's window (HostWindow.h).
 #include <windows.h>
 #include <windowsx.h>
+// The canvas's TextOut, not the system's macro for TextOutW.
+#undef TextOut
 
 #include <deque>
 #include <vector>
