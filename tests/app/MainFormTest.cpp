@@ -368,8 +368,12 @@ TShowPolicy PolicyFor(const std::vector<std::string>& arguments) {
 }
 
 TEST(Create, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"/c"}, {"/a"}, {"/p", "1234"}, {"/s", "x"}}) {
+  std::vector<std::vector<std::string>> commandLines = {{"/c"}, {"/a"}, {"/s", "x"}};
+#ifndef _WIN32
+  // On Windows "/p HWND" is the settings dialog's preview, a hosted show.
+  commandLines.push_back({"/p", "1234"});
+#endif
+  for (const std::vector<std::string>& arguments : commandLines) {
     TMainForm form(PolicyFor(arguments));
     form.FormCreate(form);
     EXPECT_EQ(form.Extractor, nullptr);

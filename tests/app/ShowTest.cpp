@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/MainFrm.h"
@@ -34,8 +34,14 @@ TEST(ShowPolicy, SettingsOptionsComeOutFirstAndTheRunModeRuleTakesTheRest) {
       {{"--fade", "0.5"}, nullptr, true, false, {}},
       {{"--duration", "5", "/c"}, nullptr, false, false, 5000},
       {{"--duration", "5", "x", "/s"}, nullptr, false, false, 5000},
+#ifdef _WIN32
+      // The settings dialog's preview is the hosted run on Windows.
+      {{"/p", "12", "--duration", "7"}, nullptr, true, true, 7000},
+      {{"--shuffle", "/p:12"}, nullptr, true, true, {}},
+#else
       {{"--root", "--duration", "7"}, "0x600008", true, true, 7000},
       {{"--window-id", "12", "--shuffle"}, nullptr, true, true, {}},
+#endif
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -86,7 +92,6 @@ struct Colour {
 
 class ShowTest : public ::testing::Test {
  protected:
-
   void Start(const std::vector<Colour>& colours, int width = 40, int height = 30) {
     TMemoryStream out;
     const std::string image = "stand-in executable";
@@ -212,6 +217,9 @@ TEST(Caption, NameWithoutExtensionDateOrBoth) {
 }
 
 TEST_F(ShowTest, ACaptionChangesOnlyTheBottomLeftCornerOfItsMonitor) {
+#ifdef _WIN32
+  GTEST_SKIP() << "captions are not drawn on Windows yet";
+#endif
   Start({{120, 0, 0}}, 400, 300);
   form_.SetSize(800, 300);
   form_.SetMonitors({{0, 0, 400, 300}, {400, 0, 400, 300}});

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/Files.h"
 
@@ -30,8 +31,13 @@ TEST(PrivateFile, MissingReadAndRefused) {
   const std::string larger = WritePrivate(folder, "eleven", "0123456789A");
   // A name that leads nowhere is no missing file: taking it for one would
   // quietly fall back to whatever a missing file means to the caller.
-  const std::string dangling = folder.File("dangling");
-  fs::create_symlink(folder.File("gone"), dangling);
+  // Where links cannot be made (some Windows set-ups), that row checks a
+  // missing name again.
+  std::string dangling = folder.File("dangling");
+  std::error_code noLinks;
+  fs::create_symlink(folder.File("gone"), dangling, noLinks);
+  const bool linked = !noLinks;
+  if (!linked) dangling = folder.File("none");
   const struct {
     std::string path;
     TPrivateFile::Status status;
@@ -44,7 +50,8 @@ TEST(PrivateFile, MissingReadAndRefused) {
       {empty, TPrivateFile::Status::Read, "", ""},
       {larger, TPrivateFile::Status::Refused, "", "it is larger than 10 bytes"},
       {folder.File("folder"), TPrivateFile::Status::Refused, "", "it is not a regular file"},
-      {dangling, TPrivateFile::Status::Refused, "", "it is a link to a missing file"},
+      {dangling, linked ? TPrivateFile::Status::Refused : TPrivateFile::Status::Missing, "",
+       linked ? "it is a link to a missing file" : ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
