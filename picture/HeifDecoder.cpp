@@ -12,6 +12,7 @@
 
 #include "picture/ColourConversion.h"
 #include "picture/Exif.h"
+#include "picture/HeifDerivedImages.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 
@@ -83,6 +84,7 @@ class THeifDecoder final : public TPictureDecoder {
     heif_context_set_max_decoding_threads(context_.get(), 1);
     Check(heif_context_read_from_memory_without_copy(context_.get(), data.data(), data.size(),
                                                      nullptr));
+    CheckHeifDerivedImages(data);
     heif_image_handle* handle = nullptr;
     Check(heif_context_get_primary_image_handle(context_.get(), &handle));
     handle_.reset(handle);

@@ -190,5 +190,94 @@ TEST(PictureDecoder, CorruptAndOversizedFilesAreRefusedWithAReason) {
   }
 }
 
+// HEIF boxes for the derived-image fixture below.
+std::string Big(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += char(value >> (8 * i));
+  return out;
+}
+std::string Box(const char* type, const std::string& payload) {
+  return Big(8 + payload.size(), 4) + type + payload;
+}
+std::string FullBox(const char* type, int version, const std::string& payload) {
+  return Box(type, Big(version, 1) + Big(0, 3) + payload);
+}
+
+// A HEIF file whose primary item (2) is a `type` derived image ("grid" or
+// "iovl") with data `derived`, stored in the idat box or in the mdat box,
+// over one 64 x 64 HEVC tile (item 1). The item's properties say 64 x 64;
+// only its data says what canvas it wants.
+std::string HeifWithDerivedImage(const char* type, const std::string& derived, bool inIdat) {
+  const std::string tile(16, '\0');
+  const std::string hvcC =
+      Box("hvcC", Big(1, 1) + std::string(20, '\0') + Big(0xFF, 1) + Big(0, 1));
+  const std::string ispe = FullBox("ispe", 0, Big(64, 4) + Big(64, 4));
+  const auto meta = [&](std::uint64_t mdatData) {
+    const std::string iloc = FullBox(
+        "iloc", 1,
+        Big(0x44, 1) + Big(0x40, 1) + Big(2, 2) +  // 4-byte offsets, lengths and bases
+            Big(1, 2) + Big(0, 2) + Big(0, 2) + Big(0, 4) + Big(1, 2) + Big(mdatData, 4) +
+            Big(tile.size(), 4) + Big(2, 2) + Big(inIdat ? 1 : 0, 2) + Big(0, 2) + Big(0, 4) +
+            Big(1, 2) + Big(inIdat ? 0 : mdatData + tile.size(), 4) + Big(derived.size(), 4));
+    const std::string iinf =
+        FullBox("iinf", 0,
+                Big(2, 2) + FullBox("infe", 2, Big(1, 2) + Big(0, 2) + "hvc1" + '\0') +
+                    FullBox("infe", 2, Big(2, 2) + Big(0, 2) + type + '\0'));
+    const std::string iprp =
+        Box("iprp", Box("ipco", hvcC + ispe + ispe) +
+                        FullBox("ipma", 0,
+                                Big(2, 4) + Big(1, 2) + Big(2, 1) + Big(0x81, 1) + Big(2, 1) +
+                                    Big(2, 2) + Big(1, 1) + Big(3, 1)));
+    return FullBox("meta", 0,
+                   FullBox("hdlr", 0, Big(0, 4) + "pict" + std::string(12, '\0') + '\0') +
+                       FullBox("pitm", 0, Big(2, 2)) + iloc + iinf +
+                       FullBox("iref", 0, Box("dimg", Big(2, 2) + Big(1, 2) + Big(1, 2))) + iprp +
+                       (inIdat ? Box("idat", derived) : ""));
+  };
+  const std::string ftyp = Box("ftyp", std::string("heic") + Big(0, 4) + "mif1heic");
+  const std::uint64_t mdatData = ftyp.size() + meta(0).size() + 8;
+  return ftyp + meta(mdatData) + Box("mdat", tile + (inIdat ? "" : derived));
+}
+
+TEST(PictureDecoder, HeifCanvasesBeyondTheLimitsAreRefusedBeforeDecoding) {
+  // Grid: version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, size.
+  // Overlay: version, flags, four fill values, size, each input's offsets.
+  const auto grid = [](std::uint32_t w, std::uint32_t h, bool wide) {
+    return Big(0, 1) + Big(wide, 1) + Big(0, 2) + Big(w, wide ? 4 : 2) + Big(h, wide ? 4 : 2);
+  };
+  const auto overlay = [](std::uint32_t w, std::uint32_t h, bool wide) {
+    return Big(0, 1) + Big(wide, 1) + std::string(8, '\0') + Big(w, wide ? 4 : 2) +
+           Big(h, wide ? 4 : 2) + Big(0, wide ? 8 : 4);
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* refusal;  // nullptr: opens
+  };
+  const Case cases[] = {
+      {"grid within the limits", HeifWithDerivedImage("grid", grid(64, 64, false), true), nullptr},
+      {"overlay within the limits", HeifWithDerivedImage("iovl", overlay(64, 64, true), false),
+       nullptr},
+      {"grid 30000 x 30000", HeifWithDerivedImage("grid", grid(30000, 30000, false), true),
+       "the picture is too big (30000 x 30000 pixels)"},
+      {"overlay 30000 x 30000 in idat",
+       HeifWithDerivedImage("iovl", overlay(30000, 30000, false), true),
+       "the picture is too big (30000 x 30000 pixels)"},
+      {"overlay 20000 x 20000, 32-bit sizes, in mdat",
+       HeifWithDerivedImage("iovl", overlay(20000, 20000, true), false),
+       "the picture is too big (20000 x 20000 pixels)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(ByteSpan(c.file));
+      EXPECT_EQ(c.refusal, nullptr) << "opened";
+      EXPECT_EQ(decoder->Facts().width, 64);
+    } catch (const EPicture& e) {
+      EXPECT_EQ(e.Message(), c.refusal ? c.refusal : "(opens)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ssaver
