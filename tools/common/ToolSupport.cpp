@@ -6,7 +6,7 @@
 #include "platform/FileInfo.h"
 #include "platform/ReportLine.h"
 #include "platform/StandardStreams.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 
 namespace ssaver::tools {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Format.h"
 #include "platform/StandardStreams.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {

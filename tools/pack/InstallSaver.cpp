@@ -13,7 +13,7 @@
 #include "platform/OutputFile.h"
 #include "platform/PrivateFile.h"
 #include "platform/Streams.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {

@@ -1,7 +1,7 @@
 // list: the names of a show's entries, and with --long how each is stored.
 #include "archive/Pelican.h"
 #include "platform/Format.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 #include "tools/common/ToolCommand.h"
 #include "tools/pack/PackTool.h"
 

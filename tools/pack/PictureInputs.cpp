@@ -12,7 +12,7 @@
 #include "platform/Format.h"
 #include "platform/StandardStreams.h"
 #include "platform/Streams.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
 
 namespace ssaver::tools {

@@ -8,7 +8,7 @@
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
 #include "platform/Streams.h"
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 
 namespace ssaver::tools {
 namespace {

@@ -1,10 +1,10 @@
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 
 #include <cstdint>
 
 #include "platform/Format.h"
 
-namespace ssaver::tools {
+namespace ssaver {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string EscapeName(std::string_view name) {
   return out;
 }
 
-}  // namespace ssaver::tools
+}  // namespace ssaver

@@ -1,10 +1,10 @@
-#include "tools/common/NameEscaping.h"
+#include "platform/NameEscaping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace ssaver::tools {
+namespace ssaver {
 namespace {
 
 TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
@@ -41,4 +41,4 @@ TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
 }
 
 }  // namespace
-}  // namespace ssaver::tools
+}  // namespace ssaver

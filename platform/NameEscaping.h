@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ssaver::tools {
+namespace ssaver {
 
 // name with every byte that is not part of printable UTF-8 written as \xHH:
 // C0 and C1 control characters, DEL, bytes of invalid UTF-8, and the
@@ -14,4 +14,4 @@ namespace ssaver::tools {
 // becomes "\\" so the escaped form reads back unambiguously.
 std::string EscapeName(std::string_view name);
 
-}  // namespace ssaver::tools
+}  // namespace ssaver
