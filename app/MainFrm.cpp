@@ -5,6 +5,7 @@
 #include <random>
 
 #include "archive/ArchivePassword.h"
+#include "platform/NameEscaping.h"
 #include "toolkit/Application.h"
 
 namespace ssaver {
@@ -182,12 +183,18 @@ void TMainForm::PrepareNext() {
     const std::int32_t entry =
         Deck().Entry(PictureIndex + (each ? static_cast<std::int64_t>(m) : 0));
     const std::string name = Extractor->FileList()[entry].Name;
-    TMemoryStream stream;
-    // The password setting is asked only for an encrypted entry.
-    Extractor->ExtractFile(name, stream, ArchivePassword);
-    // Only what the monitor shows is decoded.
-    image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(Settings.Placement));
-    image.LoadFromStream(stream);
+    try {
+      TMemoryStream stream;
+      // The password setting is asked only for an encrypted entry.
+      Extractor->ExtractFile(name, stream, ArchivePassword);
+      // Only what the monitor shows is decoded.
+      image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(Settings.Placement));
+      image.LoadFromStream(stream);
+    } catch (Exception& error) {
+      // The report line names the picture; the message stays as it is.
+      if (error.Subject().empty()) error.SetSubject(EscapeName(name));
+      throw;
+    }
     loaded[m] = &image;
     names[m] = name;
   }

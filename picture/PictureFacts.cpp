@@ -11,6 +11,7 @@
 #include "picture/JpegErrorManager.h"
 #include "picture/PictureDecoder.h"
 #include "picture/PictureError.h"
+#include "platform/Format.h"
 #include "platform/Streams.h"
 
 namespace ssaver {
@@ -90,6 +91,9 @@ bool ReadHeader(HeaderReading& h, SetSource& setSource) {
 // libjpeg's reason for a refused header: its first warning where there is
 // one (of a cut file it says why better than the error after it).
 std::string RefusalReason(HeaderReading& h) {
+  if (h.err.pub.msg_code == JERR_BAD_PRECISION) {
+    return FormatText("%d-bit samples are not supported", h.err.pub.msg_parm.i[0]);
+  }
   char text[JMSG_LENGTH_MAX] = "";
   h.err.pub.format_message(reinterpret_cast<j_common_ptr>(&h.cinfo), text);
   return text;

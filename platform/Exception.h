@@ -19,10 +19,15 @@ class Exception : public std::exception {
   // Why, when known: "is a directory", "No space left on device"; may be empty.
   const std::string& Reason() const noexcept { return reason_; }
   void SetReason(std::string reason) { reason_ = std::move(reason); }
+  // What failed, when the message does not name it (a picture's name, escaped
+  // for display); may be empty. Report lines put it before the message.
+  const std::string& Subject() const noexcept { return subject_; }
+  void SetSubject(std::string subject) { subject_ = std::move(subject); }
 
  private:
   std::string message_;
   std::string reason_;
+  std::string subject_;
 };
 
 // Fixed texts of the runtime layer.

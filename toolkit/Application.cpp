@@ -59,7 +59,8 @@ void TApplication::HandleException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   const std::string text = ReportText(own != nullptr ? own->Message() : error.what());
   const std::string title = Title();
-  WriteReportLine(title, text);
+  WriteReportLine(own != nullptr && !own->Subject().empty() ? title + ": " + own->Subject() : title,
+                  text);
   // A host's log keeps the line; a box would open a window over the host's.
   if (!policy_.ReportsInBox) return;
   if (errorBox_) {

@@ -239,6 +239,7 @@ class SlideshowTest : public ::testing::Test {
       EXPECT_EQ(form_.PictureIndex, index);
       EXPECT_EQ(form_.Picture->Width(), width);
       EXPECT_FALSE(form_.TakeInvalidate());
+      failedSubject_ = error.Subject();
       return error.Message();
     }
     ADD_FAILURE() << "the tick did not fail";
@@ -249,6 +250,7 @@ class SlideshowTest : public ::testing::Test {
   testing::ScratchFolder folder_;
   std::string path_;
   TMainForm form_;
+  std::string failedSubject_;  // of the last failing tick
 };
 
 TEST_F(SlideshowTest, ShowsTheEntriesInCatalogueOrderOnePerTickAndStartsAgain) {
@@ -302,13 +304,14 @@ TEST_F(SlideshowTest, ATickWithoutReaderPictureOrEntriesDoesNothing) {
 
 TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
   Start({{"good.jpg", Jpeg(10, 8)},
-         {"notes.txt", "plain text, not a picture"},
+         {"notes\n.txt", "plain text, not a picture"},
          {"later.jpg", Jpeg(30, 8)}});
   EXPECT_EQ(Tick(), 10);
   const std::string expected = FormatText("JPEG error #%d", JERR_NO_SOI);
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(form_.PictureIndex, 1);
+  EXPECT_EQ(failedSubject_, "notes\\x0A.txt");  // named, escaped for a terminal
 }
 
 TEST_F(SlideshowTest, ACompressedEntryShortOfItsSizeIsReportedLikeAnyFailedExtraction) {

@@ -90,6 +90,17 @@ TEST(PictureFacts, BytesThatAreNoPictureHaveNoneAndBrokenOnesAReason) {
   }
 }
 
+TEST(PictureFacts, AJpegOfTwelveBitSamplesIsUnreadableForThatReason) {
+  std::string jpeg = samples::EncodeJpeg(samples::MakeTestImage(40, 30));
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  jpeg[frame + 1] = '\xC1';  // extended sequential: 12 bits are legal there
+  jpeg[frame + 4] = 12;
+  const std::optional<TPictureFacts> facts = ReadPictureFacts(BytesOf(jpeg));
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_EQ(facts->unreadable, "12-bit samples are not supported");
+}
+
 TEST(PictureFacts, AFileThatCannotBeOpenedIsAnError) {
   ScratchFolder folder;
   const std::string path = folder.File("missing.jpg");

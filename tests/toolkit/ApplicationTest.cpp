@@ -69,6 +69,18 @@ TEST_F(ReportingTest, ShowsOneBoxAndOneLineOnStandardError) {
                        {"Slides", "Stream read error."}, {"Slides", "not one of ours."}}));
 }
 
+// The line names the picture that failed; the box keeps the message alone.
+TEST_F(ReportingTest, TheLineNamesTheFailuresSubject) {
+  application.SetTitle("Slides");
+  Exception error("JPEG error #53");
+  error.SetSubject("big.jpg");
+  ::testing::internal::CaptureStderr();
+  application.HandleException(error);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Slides: big.jpg: JPEG error #53.\n");
+  EXPECT_EQ(boxes,
+            (std::vector<std::pair<std::string, std::string>>{{"Slides", "JPEG error #53."}}));
+}
+
 TEST_F(ReportingTest, TheSilentAbortIsReportedNowhere) {
   ::testing::internal::CaptureStderr();
   application.HandleException(EAbort());
