@@ -10,6 +10,7 @@
 
 #include <libheif/heif.h>
 
+#include "picture/ChildDecoding.h"
 #include "picture/ColourConversion.h"
 #include "picture/Exif.h"
 #include "picture/HeifDerivedImages.h"
@@ -168,6 +169,8 @@ class THeifDecoder final : public TPictureDecoder {
 }  // namespace
 
 std::unique_ptr<TPictureDecoder> OpenHeif(std::span<const std::uint8_t> data, TPictureKind kind) {
+  // libheif 1.15 crashes or takes gigabytes on some hostile files.
+  if (ChildDecodingEnabled()) return OpenInChild(data);
   return std::make_unique<THeifDecoder>(data, kind);
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/ChildDecoding.h"
 #include "platform/Locale.h"
 #include "platform/StandardStreams.h"
 #include "tools/common/ToolCommand.h"
@@ -44,6 +45,7 @@ constexpr ToolFrontEnd kPack{kPackToolName, WordQuoting::Plain, ToolHelp, Comman
 }  // namespace ssaver::tools
 
 int main(int argc, char** argv) {
+  ssaver::ServeOrEnableChildDecoding(argc, argv);
   ssaver::InitLocaleFromEnvironment();
   return ssaver::tools::RunCommandTool(ssaver::tools::kPack,
                                        ssaver::CommandLineArguments(argc, argv));

@@ -78,6 +78,27 @@ TEST_F(BindFormatsTest, EveryFormatAndVariantBecomesAnUprightBaselineJpeg) {
   }
 }
 
+// A HEIF file on which libheif 1.15 itself crashes (a fuzzer's find, 1 KB
+// that makes it fill gigabytes): the library runs in a child process, so
+// the picture is refused by name, or skipped in a folder, and the binder
+// lives on.
+TEST_F(BindFormatsTest, AHeifFileThatCrashesItsDecoderIsRefusedAndTheBinderLivesOn) {
+  const std::string crash =
+      testing::ReadWholeFile(std::string(SSAVER_PACK_TEST_PICTURES) + "/decoder-crash.heic");
+  Write("album/crash.heic", crash);
+  Write("album/good.jpg", samples::EncodeJpeg(samples::MakeTestImage(40, 30)));
+  const Outcome named =
+      Pack({"bind", "--output", "show.scr", "--base", "base", "album/crash.heic"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err,
+            "ssaver-pack: Cannot read picture album/crash.heic: the HEIF decoder crashed on this "
+            "picture\n");
+  const Outcome walked = Bind({"--verbose", "album"});
+  EXPECT_NE(walked.err.find("1 pictures (1 JPEG), 0 scaled, 1 skipped (1 HEIF)"), std::string::npos)
+      << walked.err;
+  EXPECT_EQ(Names(), std::vector<std::string>{"good.jpg"});
+}
+
 TEST_F(BindFormatsTest, FoldersMixingFormatsAreCountedByKindAndOrderedByDateTaken) {
   const std::string ppm = samples::SamplePpm(samples::kQuadrants);
   const std::string png = Magick({ppm}, "{0} png24:-");
