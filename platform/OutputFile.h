@@ -33,6 +33,8 @@ class TOutputFile {
 
   // Where the new content goes.
   TStream& Stream() noexcept { return *stream_; }
+  // The hidden file it goes to until Commit; empty when written in place.
+  const std::string& TemporaryPath() const noexcept { return temporaryPath_; }
 
   // Makes the content durable and puts it in place. executable adds the
   // execute permission for whoever may read the file (a new file: for all

@@ -29,7 +29,7 @@ int RunBind(const CommandArguments& arguments) {
     throw UsageError("bind needs at least one picture");
   }
   BindSettings settings = BindSettingsOf(arguments);
-  const PictureRequest request = PictureRequestOf(arguments, named);
+  PictureRequest request = PictureRequestOf(arguments, named);
   SecretString passwordFromFile;
   ChooseEncryptionPassword(arguments, "bind", passwordFromFile, settings);
 
@@ -54,6 +54,7 @@ int RunBind(const CommandArguments& arguments) {
   // The output is set up first, so that it is cleaned up whatever ends the
   // bind from here on, also a signal while standard input is read.
   TOutputFile out(*output);
+  request.ownTemporary = out.TemporaryPath();
   const ChosenPictures chosen = ChoosePictures(request);
   if (chosen.pictures.empty()) throw Exception("No pictures to bind");
   if (static_cast<std::int64_t>(chosen.pictures.size()) > archive_format::kMaxEntries) {

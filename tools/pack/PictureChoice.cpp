@@ -9,6 +9,7 @@
 #include "picture/JpegError.h"
 #include "picture/PictureFacts.h"
 #include "platform/Exception.h"
+#include "platform/FileInfo.h"
 #include "platform/Format.h"
 #include "platform/StandardStreams.h"
 #include "platform/Streams.h"
@@ -27,6 +28,14 @@ constexpr const char* kNotAPicture =
 std::string WithJpegExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jpg";
+}
+
+// Whether a file found in a folder is the bind's own output in the making:
+// its base name is unpredictable, so only a file of that name is looked at.
+bool IsOwnTemporary(const std::string& path, const std::string& ownTemporary) {
+  if (ownTemporary.empty() || BaseName(path) != BaseName(ownTemporary)) return false;
+  const FileInfo found = GetFileInfo(path), own = GetFileInfo(ownTemporary);
+  return found.identity && found.identity == own.identity;
 }
 
 }  // namespace
@@ -48,6 +57,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
   bool stdinTaken = listOnStdin;
   bool pictureFromStdin = false;
   for (const PictureInput& input : inputs.pictures) {
+    if (input.inFolder && IsOwnTemporary(input.path, request.ownTemporary)) continue;
     BindPicture picture{input.path, BaseName(input.path), nullptr};
     OrderKey key;
     if (input.fromStdin) {

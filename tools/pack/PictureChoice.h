@@ -22,6 +22,9 @@ struct PictureRequest {
   const std::string* stdinName = nullptr;  // --name, for the picture on standard input
   ShowOrder order = ShowOrder::Given;
   std::uint64_t seed = 0;
+  // The file this bind writes until it is done, which a walk of the folder
+  // it is in meets: left out and not counted. Empty: none.
+  std::string ownTemporary;
 };
 
 struct ChosenPictures {

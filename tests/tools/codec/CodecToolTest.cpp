@@ -105,6 +105,10 @@ TEST_F(CodecTool, ConvertsBetweenAnyTwoFormats) {
       {{"--from", "16", "--to", "0"}, "41", ""},
       {{"--from", "1", "--to", "1"}, std::string("a\0\nb", 4), std::string("a\0\nb", 4)},
       {{"--from", "0", "--to", "16"}, "ignored", ""},
+      // As the help says: a lone last hex digit is dropped, and a pad counts
+      // wherever it stands.
+      {{"--from", "16", "--to", "1"}, "abc", "\xAB"},
+      {{"--from", "4196", "--to", "1"}, "YQ==YQ==", std::string("a\0", 2)},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

@@ -89,6 +89,15 @@ TEST_F(BindCollectionTest, FoldersAreWalkedInPathOrderSkippingWhatIsNotAPicture)
   for (const auto& e : expected) names.push_back(e.first);
   EXPECT_EQ(Names(), names);
   for (const auto& [name, path] : expected) EXPECT_EQ(Entry(name), Read(path)) << name;
+
+  // A show written into the folder walked: the bind's own temporary file is
+  // not a skipped file.
+  const Outcome inside =
+      Pack({"bind", "--verbose", "--output", "photos/c/show.scr", "--base", "base", "photos/c"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  EXPECT_NE(inside.err.find("1 pictures (1 JPEG), 0 scaled, 1 skipped (1 other)"),
+            std::string::npos)
+      << inside.err;
 }
 
 TEST_F(BindCollectionTest, PicturesNamedDirectlyAreCheckedAndKeepTheirNames) {
@@ -261,7 +270,8 @@ TEST_F(BindCollectionTest, TheFolderWalkFollowsLinksOnceAndNamesWhatItCannotReac
             std::string::npos)
       << bound.err;
   EXPECT_NE(bound.err.find("File name too long\n"), std::string::npos) << bound.err;
-  EXPECT_NE(bound.err.find("2 pictures (2 JPEG), 0 scaled, 1 skipped (1 other), 2 unreachable"), std::string::npos)
+  EXPECT_NE(bound.err.find("2 pictures (2 JPEG), 0 scaled, 1 skipped (1 other), 2 unreachable"),
+            std::string::npos)
       << bound.err;
 
   // The longest path goes first: the scratch folder's removal cannot take it.
