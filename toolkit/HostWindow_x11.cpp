@@ -138,8 +138,10 @@ class THostX11Window final : public TNativeWindow {
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     XSync(display_, False);
     if (adoptedWindowGone) Fail("there is no such window");
-    width_ = attributes.width;
-    height_ = attributes.height;
+    screenWidth_ = WidthOfScreen(attributes.screen);
+    screenHeight_ = HeightOfScreen(attributes.screen);
+    width_ = VisibleExtent(attributes.width, screenWidth_);
+    height_ = VisibleExtent(attributes.height, screenHeight_);
     form_.SetSize(width_, height_);
   }
 
@@ -177,9 +179,10 @@ class THostX11Window final : public TNativeWindow {
         break;
       case ConfigureNotify:
         if (e.xconfigure.window == window_ &&
-            (e.xconfigure.width != width_ || e.xconfigure.height != height_)) {
-          width_ = e.xconfigure.width;
-          height_ = e.xconfigure.height;
+            (VisibleExtent(e.xconfigure.width, screenWidth_) != width_ ||
+             VisibleExtent(e.xconfigure.height, screenHeight_) != height_)) {
+          width_ = VisibleExtent(e.xconfigure.width, screenWidth_);
+          height_ = VisibleExtent(e.xconfigure.height, screenHeight_);
           event.kind = TWindowEvent::Kind::Resized;
           event.x = width_;
           event.y = height_;
@@ -254,8 +257,10 @@ class THostX11Window final : public TNativeWindow {
   GC gc_ = nullptr;
   std::vector<std::uint32_t> tables_[3];
   std::uint32_t opaque_ = 0;
-  int width_ = 0;
+  int width_ = 0;  // the visible part of the window
   int height_ = 0;
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
   XImage* image_ = nullptr;
   std::vector<char> pixels_;
 };

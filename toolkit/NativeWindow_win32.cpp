@@ -207,8 +207,8 @@ TWin32Window::TWin32Window(TForm& form, HWND host) : form_(form), host_(host) {
     style = WS_CHILD;
     x = 0;
     y = 0;
-    w = hostArea.right;
-    h = hostArea.bottom;
+    w = VisibleExtent(hostArea.right, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    h = VisibleExtent(hostArea.bottom, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
   } else if (form.WindowState == TWindowState::Maximized) {
     // Every monitor, above every normal window: what a screen saver covers.
     const TDesktop desktop = CurrentDesktop();
@@ -350,11 +350,11 @@ void TWin32Window::FollowHost() {
     QueueQuit();
     return;
   }
+  const std::int32_t width = VisibleExtent(area.right, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const std::int32_t height = VisibleExtent(area.bottom, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
   RECT own{};
   ::GetClientRect(window_, &own);
-  if (own.right != area.right || own.bottom != area.bottom) {
-    ::MoveWindow(window_, 0, 0, area.right, area.bottom, TRUE);
-  }
+  if (own.right != width || own.bottom != height) ::MoveWindow(window_, 0, 0, width, height, TRUE);
 }
 
 bool TWin32Window::Pump() {

@@ -60,6 +60,20 @@ awk -v m="$mean" -v d="$deviation" 'BEGIN { exit !(m > 0.3 && m < 0.7 && d < 0.1
 kill -TERM "$app_pid"
 wait_app "$app_pid" 1
 
+# --- A host window far larger than the screen (32767 x 32767): only its
+# visible part is drawn and held, with the picture centred in it; the whole
+# window would take gigabytes. ---
+host_window 32767x32767+0+0
+huge_pid=$host_pid
+XSCREENSAVER_WINDOW=$host_id run_app huge "$work/show.scr" -root
+wait_box 15 0 0 "$screen_w" "$screen_h" "200 100 $(((screen_w - 200) / 2)) $(((screen_h - 100) / 2))" \
+  "a window larger than the screen"
+peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status")
+((peak < 300000)) || fail "the show holds ${peak} kB for a huge host window"
+kill -TERM "$app_pid"
+wait_app "$app_pid" 1
+kill -KILL "$huge_pid"
+
 # --- The lock screen's form: decimal in the variable, -root. The host
 # destroys its window: the show ends quietly with status 0. ---
 XSCREENSAVER_WINDOW=$big_id run_app decimal "$work/show.scr" -root
