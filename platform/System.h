@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Streams.h"
@@ -28,5 +29,9 @@ std::uint32_t UtcMillisecondsOfDay();
 
 // A high-resolution counter that moves between two calls.
 std::uint64_t PerformanceCounter();
+
+// Bytes of memory the system could give now without swapping; nothing when
+// it does not say.
+std::optional<std::uint64_t> AvailableMemory();
 
 }  // namespace ssaver

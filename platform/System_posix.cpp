@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -41,6 +42,27 @@ std::uint64_t PerformanceCounter() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL +
          static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+}  // namespace ssaver
+
+namespace ssaver {
+
+std::optional<std::uint64_t> AvailableMemory() {
+  // Linux's own estimate, which counts the caches it would drop.
+  std::FILE* file = std::fopen("/proc/meminfo", "re");
+  if (file == nullptr) return std::nullopt;
+  std::optional<std::uint64_t> available;
+  char line[256];
+  unsigned long long kilobytes = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) {
+      available = std::uint64_t{kilobytes} * 1024;
+      break;
+    }
+  }
+  std::fclose(file);
+  return available;
 }
 
 }  // namespace ssaver

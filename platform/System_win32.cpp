@@ -45,3 +45,14 @@ std::uint64_t PerformanceCounter() {
 }
 
 }  // namespace ssaver
+
+namespace ssaver {
+
+std::optional<std::uint64_t> AvailableMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!::GlobalMemoryStatusEx(&status)) return std::nullopt;
+  return status.ullAvailPhys;
+}
+
+}  // namespace ssaver

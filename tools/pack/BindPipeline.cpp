@@ -1,5 +1,6 @@
 #include "tools/pack/BindPipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 namespace ssaver::tools {
 namespace {
@@ -125,9 +127,23 @@ unsigned DefaultJobs() {
   return cores == 0 ? 1 : cores;
 }
 
+unsigned JobsWithinMemory(unsigned requested, std::int64_t largestPixels, bool decodes,
+                          std::optional<std::uint64_t> available) {
+  requested = std::max(requested, 1u);
+  if (!decodes || !available || largestPixels <= 0) return requested;
+  const std::uint64_t perJob = static_cast<std::uint64_t>(largestPixels) * kJobBytesPerPixel;
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(*available / perJob, 1, requested));
+}
+
 BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& pictures,
                        const BindSettings& settings, BindProgress& progress) {
-  const unsigned jobs = settings.jobs == 0 ? 1 : settings.jobs;
+  std::int64_t largest = 0;
+  bool decodes = settings.processing.Any();
+  for (const BindPicture& picture : pictures) {
+    largest = std::max(largest, picture.pixels);
+    decodes = decodes || picture.kind != TPictureKind::Jpeg;
+  }
+  const unsigned jobs = JobsWithinMemory(settings.jobs, largest, decodes, AvailableMemory());
   // Enough pictures ahead that no worker waits for the writer, few enough
   // that memory stays a small multiple of one picture's.
   Line line(pictures.size(), 2 * static_cast<std::size_t>(jobs));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct BindPicture {
   // Found in a folder: skipped when its decoder refuses it, where a picture
   // named directly stops the work.
   bool inFolder = false;
+  std::int64_t pixels = 0;  // as its facts give them
 };
 
 // A number for each picture kind, indexed by TPictureKind.
@@ -58,5 +60,17 @@ BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& p
 
 // Threads to use by default: one per core.
 unsigned DefaultJobs();
+
+// Memory one job may take to decode and encode a picture of that many
+// pixels again (measured: a 121-megapixel picture turned upright takes
+// 1.4 GB).
+inline constexpr std::int64_t kJobBytesPerPixel = 12;
+
+// How many of the requested jobs fit in available memory when each may
+// prepare a picture of largestPixels pixels by decoding it (decodes false:
+// pictures are stored as they are, which takes no more than their bytes);
+// never fewer than one.
+unsigned JobsWithinMemory(unsigned requested, std::int64_t largestPixels, bool decodes,
+                          std::optional<std::uint64_t> available);
 
 }  // namespace ssaver::tools

@@ -94,6 +94,7 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
                                  facts->unreadable.c_str()));
     }
     picture.kind = facts->kind;
+    picture.pixels = std::int64_t{facts->width} * facts->height;
     picture.inFolder = input.inFolder;
     if (picture.kind != TPictureKind::Jpeg && !input.fromStdin) {
       picture.name = WithJpegExtension(picture.name);

@@ -65,8 +65,10 @@ constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
                password (after compressing); an empty password is refused
   --password-file PWFILE  the password to encrypt with (see below);
                accepted only with --encrypt
-  -j, --jobs N  pictures prepared at once (default: one per core); the
-               archive is the same whatever N is
+  -j, --jobs N  pictures prepared at once (default: one per core; fewer
+               when the memory free would not hold N jobs of the largest
+               picture, at 12 bytes a pixel); the archive is the same
+               whatever N is
   --verbose    print the summary line also when standard error is not a
                terminal. On a terminal a progress line (count, picture,
                rate, time left) is shown while pictures are prepared, and a
