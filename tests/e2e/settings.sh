@@ -3,7 +3,9 @@
 # entries stay the same, a reset gives back the bound bytes), refused when
 # out of range, and seen on screen: the picture changes after the duration,
 # a cross-fade shows colours between the two pictures, fill leaves no black,
-# and the command line's settings win over the show's own.
+# a caption is drawn in the bottom-left corner, and the command line's
+# settings win over the show's own. Under Wine the same, with the Windows
+# ssaver.scr.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -12,6 +14,8 @@ convert -size 320x240 xc:'#1010e0' -quality 95 "$work/blue.jpg"
 pack_bind --output "$work/show.scr" "$work/red.jpg" "$work/blue.jpg" >/dev/null
 cp "$work/show.scr" "$work/bound.scr"
 pack() { "$bin/ssaver-pack" "$@"; }
+saver=$bin/ssaver
+[[ -n ${win_bin:-} ]] && saver=$win_bin/ssaver.scr
 
 # Round trip: printed, kept by the entries, dropped by --reset.
 [[ $(pack settings "$work/show.scr" | head -1) == "duration: 1 (default)" ]] ||
@@ -47,14 +51,15 @@ cmp -s "$work/show.scr" "$work/bound.scr" || fail "--reset did not give back the
 
 # The show itself refuses bad values, in a box standing alone and on
 # standard error, and ends with status 1 once the box is closed.
-run_app bad "$bin/ssaver" --duration 0 /s
+run_app bad "$saver" --duration 0 /s
 wait_until 20 window_shown ssaver || fail "no box for --duration 0: $(cat "$work/bad.err")"
 press_return_in "$(windows_named ssaver | head -1)"
 wait_app "$app_pid" 20
 ((app_exit == 1)) || fail "ssaver --duration 0 ended with $app_exit"
 grep -q "^ssaver: --duration must be from 0.5 to 3600 seconds" "$work/bad.err" ||
   fail "ssaver --duration 0: $(cat "$work/bad.err")"
-[[ $("$bin/ssaver" --version) == "ssaver 1.0" ]] || fail "--version: $("$bin/ssaver" --version)"
+version=$("${launch[@]}" "$saver" --version | tr -d '\r')
+[[ $version == "ssaver 1.0" ]] || fail "--version: $version"
 
 # Centre colour of the screen: red, blue, black or between.
 centre_state() {
@@ -98,6 +103,23 @@ for at in "0 0" "$((screen_w - 1)) $((screen_h - 1))" "$((screen_w / 2)) 0"; do
   # shellcheck disable=SC2086
   [[ $(pixel "$work/fill.rgb" $at) != "0 0 0" ]] || fail "fill left black at $at"
 done
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+# A caption: the entry's name in light letters at the bottom left, over the
+# black that natural placement leaves there.
+pack settings "$work/show.scr" --reset --caption name >/dev/null
+run_app caption "$work/show.scr"
+wait_until 30 picture_shown || fail "the captioned show showed no picture"
+light_at_bottom_left() {
+  screenshot "$work/now.rgb"
+  local light
+  light=$(convert -size "${screen_w}x${screen_h}" -depth 8 "rgb:$work/now.rgb" \
+    -crop "300x80+0+$((screen_h - 80))" +repage -colorspace gray -threshold 70% \
+    -format '%[fx:round(mean*w*h)]' info:)
+  ((light > 30))
+}
+wait_until 10 light_at_bottom_left || fail "no caption at the bottom left: $(cat "$work/caption.err")"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 echo "settings: ok"

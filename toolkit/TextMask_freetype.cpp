@@ -68,58 +68,59 @@ std::vector<char32_t> CodePoints(const std::string& text) {
   return out;
 }
 
-// Lays one rendered glyph's coverage over the region in a colour.
-void Blend(const TRgbView& region, const FT_Bitmap& bitmap, std::int32_t left, std::int32_t top,
-           std::uint8_t colour, unsigned strength) {
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const std::int32_t y = top + static_cast<std::int32_t>(row);
-    if (y < 0 || y >= region.Height) continue;
-    const unsigned char* coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    for (unsigned column = 0; column < bitmap.width; ++column) {
-      const std::int32_t x = left + static_cast<std::int32_t>(column);
-      if (x < 0 || x >= region.Width) continue;
-      const unsigned a = coverage[column] * strength / 256;
-      std::uint8_t* p = region.Row(y) + static_cast<std::size_t>(x) * 3;
-      for (int c = 0; c < 3; ++c)
-        p[c] = static_cast<std::uint8_t>((p[c] * (255 - a) + colour * a) / 255);
-    }
-  }
-}
-
 }  // namespace
 
-bool DrawTextInto(const TRgbView& region, std::int32_t x, std::int32_t y, std::int32_t height,
-                  const std::string& text) {
+std::optional<TTextMask> RenderTextMask(const std::string& text, std::int32_t height,
+                                        std::int32_t maxWidth) {
   static const TCaptionFont font;
   FT_Face face = font.Face();
-  if (face == nullptr) return false;
-  if (region.Empty() || height <= 0) return true;
+  if (face == nullptr) return std::nullopt;
   FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height));
-  const std::int32_t baseline =
-      y + 1 + static_cast<std::int32_t>(face->size->metrics.ascender >> 6);
-  // The dark outline and shadow first, under all the letters; then the light letters.
-  struct Pass {
-    std::int32_t dx, dy;
-    std::uint8_t colour;
-    unsigned strength;
+  const auto ascender = static_cast<std::int32_t>(face->size->metrics.ascender >> 6);
+  const auto descender = static_cast<std::int32_t>(-(face->size->metrics.descender >> 6));
+  // The glyphs' coverage as rendered, then laid side by side.
+  struct Glyph {
+    std::int32_t left, top, width, rows;
+    std::vector<std::uint8_t> coverage;
   };
-  static constexpr Pass kPasses[] = {{-1, 0, 0, 200}, {1, 0, 0, 200}, {0, -1, 0, 200},
-                                     {0, 1, 0, 200},  {2, 2, 0, 160}, {0, 0, 240, 256}};
-  const std::vector<char32_t> codePoints = CodePoints(text);
-  for (const Pass& pass : kPasses) {
-    std::int32_t pen = x + 1;
-    for (const char32_t cp : codePoints) {
-      if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
-      const FT_GlyphSlot glyph = face->glyph;
-      if (glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        Blend(region, glyph->bitmap, pen + glyph->bitmap_left + pass.dx,
-              baseline - glyph->bitmap_top + pass.dy, pass.colour, pass.strength);
+  std::vector<Glyph> glyphs;
+  std::int32_t pen = 0;
+  for (const char32_t cp : CodePoints(text)) {
+    if (pen >= maxWidth) break;
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      Glyph glyph{pen + slot->bitmap_left,
+                  ascender - slot->bitmap_top,
+                  static_cast<std::int32_t>(bitmap.width),
+                  static_cast<std::int32_t>(bitmap.rows),
+                  {}};
+      for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        glyph.coverage.insert(glyph.coverage.end(), line, line + bitmap.width);
       }
-      pen += static_cast<std::int32_t>(glyph->advance.x >> 6);
-      if (pen >= region.Width) break;
+      glyphs.push_back(std::move(glyph));
+    }
+    pen += static_cast<std::int32_t>(slot->advance.x >> 6);
+  }
+  TTextMask mask;
+  mask.Width = std::clamp(pen, 0, maxWidth);
+  mask.Height = ascender + descender;
+  mask.Coverage.assign(static_cast<std::size_t>(mask.Width) * std::max(mask.Height, 0), 0);
+  for (const Glyph& glyph : glyphs) {
+    for (std::int32_t row = 0; row < glyph.rows; ++row) {
+      const std::int32_t y = glyph.top + row;
+      if (y < 0 || y >= mask.Height) continue;
+      for (std::int32_t column = 0; column < glyph.width; ++column) {
+        const std::int32_t x = glyph.left + column;
+        if (x < 0 || x >= mask.Width) continue;
+        std::uint8_t& cell = mask.Coverage[static_cast<std::size_t>(y) * mask.Width + x];
+        cell = std::max(cell, glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column]);
+      }
     }
   }
-  return true;
+  return mask;
 }
 
 }  // namespace ssaver
