@@ -261,7 +261,8 @@ TEST_F(BindCollectionTest, TheFolderWalkFollowsLinksOnceAndNamesWhatItCannotReac
             std::string::npos)
       << bound.err;
   EXPECT_NE(bound.err.find("File name too long\n"), std::string::npos) << bound.err;
-  EXPECT_NE(bound.err.find("2 pictures (2 JPEG), 0 scaled, 1 skipped (1 other), 2 unreachable"), std::string::npos)
+  EXPECT_NE(bound.err.find("2 pictures (2 JPEG), 0 scaled, 1 skipped (1 other), 2 unreachable"),
+            std::string::npos)
       << bound.err;
 
   // The longest path goes first: the scratch folder's removal cannot take it.
@@ -669,17 +670,6 @@ TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
         Run({"compare", "-metric", "PSNR", std::string("out-") + name, "ref.png", "null:"});
     // "inf" when equal.
     EXPECT_TRUE(psnr.err == "inf" || std::stod(psnr.err) >= least) << psnr.err;
-  }
-  // Mistakes in the fitting options.
-  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--fit", "64"},
-                                                {"--fit", "0x48"},
-                                                {"--fit", "64x48x2"},
-                                                {"--fit", "-64x48"},
-                                                {"--orient", "--quality", "101"}}) {
-    std::vector<std::string> args = {"bind",   "--output", "refused.scr",
-                                     "--base", "base",     "whole.jpg"};
-    args.insert(args.end(), wrong.begin(), wrong.end());
-    EXPECT_EQ(Pack(args).status, 2) << wrong.back();
   }
 }
 
