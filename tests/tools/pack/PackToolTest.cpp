@@ -3,19 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/EditLock.h"
@@ -31,66 +26,30 @@ namespace {
 using namespace ssaver::testing;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-  long peakKilobytes = 0;
-};
+using Outcome = RunResult;
 
 class PackToolTest : public ::testing::Test {
  protected:
-  // Starts ssaver-pack with args in the scratch folder, standard input from
-  // the descriptor in, standard output to outPath (the io folder's stdout
-  // file when empty); answers its process id.
-  pid_t Start(const std::vector<std::string>& args, int in, const std::string& outPath = {}) {
-    std::vector<std::string> words = {SSAVER_PACK_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    fs::remove(io_.Path() / "stdout");
-    const std::string out = outPath.empty() ? (io_.Path() / "stdout").string() : outPath;
-    const std::string err = (io_.Path() / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  Outcome Finish(pid_t pid) {
-    Outcome outcome;
-    if (pid > 0) {
-      int status = 0;
-      rusage usage{};
-      ::wait4(pid, &status, 0, &usage);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      outcome.peakKilobytes = usage.ru_maxrss;
-    }
-    outcome.out = ReadWholeFile(io_.Path() / "stdout");
-    outcome.err = ReadWholeFile(io_.Path() / "stderr");
-    return outcome;
+  // Starts ssaver-pack with args in the scratch folder.
+  ChildProcess Start(const std::vector<std::string>& args, ChildInput input) {
+    return ChildProcess(SSAVER_PACK_PATH, args, io_.Path(), Options(std::move(input)));
   }
 
   // Runs ssaver-pack with args in the scratch folder; standard input is a
-  // pipe that holds input, then ends.
+  // pipe that holds input, then ends; standard output goes to outPath when
+  // one is given.
   Outcome Pack(const std::vector<std::string>& args, const std::string& input = {},
                const std::string& outPath = {}) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return {};
-    // A pipe holds 64 KiB: enough for what the tests feed before the tool runs.
-    const bool fed = input.empty() || ::write(pipe[1], input.data(), input.size()) ==
-                                          static_cast<ssize_t>(input.size());
-    ::close(pipe[1]);
-    const pid_t pid = fed ? Start(args, pipe[0], outPath) : -1;
-    ::close(pipe[0]);
-    return Finish(pid);
+    return RunProgram(SSAVER_PACK_PATH, args, io_.Path(),
+                      Options(ChildInput::Pipe(input), outPath));
+  }
+
+  RunOptions Options(ChildInput input, const std::string& outPath = {}) const {
+    RunOptions options;
+    options.input = std::move(input);
+    options.folder = folder_.Path();
+    options.output = outPath;
+    return options;
   }
 
   std::string Write(const std::string& name, std::string_view bytes) {
@@ -202,23 +161,15 @@ TEST_F(PackToolTest, EditsOfOneShowTakeTurns) {
 
   auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
   const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t later = Start({"add", "show", "quick.jpg"}, none);
+  ChildProcess later = Start({"add", "show", "quick.jpg"}, ChildInput::Descriptor(none));
   ::close(none);
-  ASSERT_GT(later, 0);
+  ASSERT_TRUE(later.Started());
   // Until it says it waits, or ends without waiting.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool waits = false, ended = false;
-  while (!waits && !ended && std::chrono::steady_clock::now() < deadline) {
-    waits = ReadWholeFile(io_.Path() / "stderr").find("waiting") != std::string::npos;
-    int status = 0;
-    ended = !waits && ::waitpid(later, &status, WNOHANG) == later;
-    if (!waits && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(waits) << "the second edit did not wait";
+  EXPECT_TRUE(later.WaitForErrors("waiting")) << "the second edit did not wait";
   // The earlier edit puts its show in place and lets go.
   fs::rename(PathOf("longer"), PathOf("show"));
   earlier.reset();
-  const Outcome outcome = ended ? Outcome{} : Finish(later);
+  const Outcome outcome = later.Finish();
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
   EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\nquick.jpg\n");
@@ -746,10 +697,11 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t pid = Start({"bind", "--output", "out", "--base", "base", "/dev/stdin"}, pipe[0]);
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ChildProcess bind = Start({"bind", "--output", "out", "--base", "base", "/dev/stdin"},
+                              ChildInput::Descriptor(pipe[0]));
     ::close(pipe[0]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(bind.Started());
     // Part of a picture, so bind is known to be reading it.
     ASSERT_EQ(::write(pipe[1], kJpeg.data(), 20), 20);
     const auto temporary = [&] {
@@ -758,13 +710,9 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
       }
       return false;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!temporary() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(temporary());
-    ::kill(pid, signal);
-    const Outcome outcome = Finish(pid);
+    ASSERT_TRUE(bind.WaitFor(temporary));
+    bind.Signal(signal);
+    const Outcome outcome = bind.Finish();
     ::close(pipe[1]);
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_FALSE(temporary());
