@@ -16,6 +16,7 @@
 #include "platform/EditLock.h"
 #include "platform/Version.h"
 #include "tests/support/ArchiveLayout.h"
+#include "tests/support/BrokenArchives.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
@@ -440,69 +441,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not -64x48"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-struct BrokenArchive {
-  const char* what;
-  std::string bytes;
-  std::string message;
-  bool onlyTheEntry;  // the catalogue is sound: list succeeds, extract fails
-};
-
 class BrokenArchiveTest : public PackToolTest,
                           public ::testing::WithParamInterface<BrokenArchive> {};
 
+// list and extract end in the reader's message; a failure of an entry's data
+// names the entry, and list, which reads no entry, succeeds.
 TEST_P(BrokenArchiveTest, FailsWithTheReadersMessage) {
-  Write("saver", GetParam().bytes);
+  Write("saver", GetParam().file());
   for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "saver"},
                                                {"list", "--long", "saver"},
                                                {"extract", "saver", "a"}}) {
     const Outcome outcome = Pack(args);
-    if (GetParam().onlyTheEntry && args[0] == "list") {
+    if (!GetParam().entry.empty() && args[0] == "list") {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       continue;
     }
     EXPECT_EQ(outcome.status, 1) << args[0];
-    EXPECT_EQ(outcome.err, "ssaver-pack: " + GetParam().message + "\n") << args[0];
+    EXPECT_EQ(outcome.err, "ssaver-pack: " + GetParam().toolMessage + "\n") << args[0];
     EXPECT_EQ(outcome.out, "") << args[0];
   }
 }
 
-const std::string kEntryA = DataBlock("A") + Record(0, 0, "a") + EndRecord(1, 10);
-const std::string kNotZlib = "not a zlib stream";
-// "abcde" as a zlib stream.
-const std::string kAbcde("\x78\x9c\x4b\x4c\x4a\x4e\x49\x05\x00\x05\xc8\x01\xf0", 13);
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenArchiveTest,
+                         ::testing::ValuesIn(BrokenArchivesWhere([](const BrokenArchive& c) {
+                           return !c.toolMessage.empty();
+                         })),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenArchiveTest,
-    ::testing::Values(
-        BrokenArchive{"no_archive", "just an executable",
-                      "Invalid signature in EXE file, cannot extract files from it!", false},
-        BrokenArchive{"cut_short", Bound(kEntryA).substr(12), "Stream read error", false},
-        BrokenArchive{"body_without_end_record", Bound("not a catalogue at all"),
-                      "Invalid signature in central header information.", false},
-        BrokenArchive{"catalogue_past_the_body", Bound(DataBlock("A") + EndRecord(1000, 10)),
-                      "Invalid signature in central header information.", false},
-        // A failing entry's data is named in the reason.
-        BrokenArchive{"stored_bytes_past_the_body",
-                      Bound(DataBlock(5000, 5000, "A") + Record(0, 0, "a") + EndRecord(1, 10)),
-                      "Stream read error: a", true},
-        BrokenArchive{"not_zlib", Bound(DataBlock(kNotZlib) + Record(0, 1, "a") + EndRecord(1, 26)),
-                      "error: a: incorrect header check", true},
-        // A compressed entry is whole only at its recorded size.
-        BrokenArchive{
-            "zlib_cut_short",
-            Bound(DataBlock(6, 5, kAbcde.substr(0, 6)) + Record(0, 1, "a") + EndRecord(1, 15)),
-            "error: a: the compressed data is cut short", true},
-        BrokenArchive{
-            "zlib_shorter_than_its_size",
-            Bound(DataBlock(static_cast<std::int32_t>(kAbcde.size()), 6, kAbcde) +
-                  Record(0, 1, "a") + EndRecord(1, static_cast<std::int32_t>(9 + kAbcde.size()))),
-            "error: a: the data inflates to 5 bytes, not 6", true},
-        BrokenArchive{"encrypted_too_short",
-                      Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
-                      "Incorrect password for the file entry.", true},
-        BrokenArchive{"no_such_entry", Bound(DataBlock("A") + Record(0, 0, "b") + EndRecord(1, 10)),
-                      "Cannot find the file entry with the specified name.: a", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+const std::string kEntryA = DataBlock("A") + Record(0, 0, "a") + EndRecord(1, 10);
 
 TEST_F(PackToolTest, ListLongMarksBlocksOutsideTheArchive) {
   Write("saver", Bound(DataBlock(5000, 5000, "A") + Record(0, 0, "a") + EndRecord(1, 10)));
