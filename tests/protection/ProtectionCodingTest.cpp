@@ -158,8 +158,8 @@ TEST(ProgressReport, LargeTotalsAreScaledToFit) {
             (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 10}, {1 << 29, 1 << 30}}));
 }
 
-// An empty handler takes the reports of its scope, whatever was set before,
-// which gets them again once the scope ends.
+// With no handler set, reports go nowhere: not to the handler set before,
+// which gets them again once the empty one's scope ends.
 TEST(ProgressReport, NoHandlerNoEffect) {
   ProgressRecorder progress;
   {
