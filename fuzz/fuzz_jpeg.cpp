@@ -5,41 +5,21 @@
 // that clip it on every side, as a window's paint does, without a display.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "platform/Streams.h"
+#include "tests/support/MemoryCanvas.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/JPEGImage.h"
 
 namespace {
 
-// A canvas over a buffer of 24-bit pixels; every copy must land inside it.
-class TMemoryCanvas final : public ssaver::TCanvas {
+// A stray copy stops the run.
+class TFuzzCanvas final : public ssaver::testing::MemoryCanvas {
  public:
-  TMemoryCanvas(std::int32_t width, std::int32_t height)
-      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height) * 3) {}
-  std::int32_t Width() const override { return width_; }
-  std::int32_t Height() const override { return height_; }
-
- protected:
-  void CopyPixels(const ssaver::TRgbPixels& source, std::int32_t destX,
-                  std::int32_t destY) override {
-    if (destX < 0 || destY < 0 || source.Width <= 0 || source.Height <= 0 ||
-        destX + source.Width > width_ || destY + source.Height > height_) {
-      __builtin_trap();
-    }
-    for (std::int32_t row = 0; row < source.Height; ++row) {
-      std::memcpy(&pixels_[(static_cast<std::size_t>(destY + row) * width_ + destX) * 3],
-                  source.Data + static_cast<std::size_t>(row) * source.Stride,
-                  static_cast<std::size_t>(source.Width) * 3);
-    }
-  }
+  using MemoryCanvas::MemoryCanvas;
 
  private:
-  std::int32_t width_;
-  std::int32_t height_;
-  std::vector<std::uint8_t> pixels_;
+  void Stray(const ssaver::TRgbPixels&, std::int32_t, std::int32_t) override { __builtin_trap(); }
 };
 
 struct Viewport {
@@ -86,7 +66,7 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size, const Viewport& vie
   }
 
   for (const auto& [cw, ch] : {std::pair{64, 48}, std::pair{1, 1}}) {
-    TMemoryCanvas canvas(cw, ch);
+    TFuzzCanvas canvas(cw, ch);
     // Centred as the slideshow places it, then overhanging each corner.
     const std::int32_t places[][2] = {
         {ssaver::CentredOrigin(cw, sw), ssaver::CentredOrigin(ch, sh)},

@@ -14,7 +14,7 @@
 #include "archive/ArchiveWriter.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/MemoryCanvas.h"
+#include "tests/toolkit/TestCanvas.h"
 
 namespace ssaver {
 namespace {
@@ -192,7 +192,7 @@ TEST_F(ShowTest, AFadePaintsFramesBetweenTheOldPictureAndTheNew) {
   EXPECT_FALSE(form_.Fading());  // the first picture comes without one
   form_.TimerTimer(form_);
   EXPECT_TRUE(form_.Fading());
-  testing::MemoryCanvas canvas(60, 40);
+  testing::TestCanvas canvas(60, 40);
   form_.AttachCanvas(&canvas);
   form_.FormPaint(form_);
   form_.AttachCanvas(nullptr);

@@ -25,6 +25,7 @@
 #include "platform/Format.h"
 #include "tests/archive/BoundedChild.h"
 #include "tests/support/ArchiveLayout.h"
+#include "tests/support/BrokenArchives.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
 
@@ -52,40 +53,6 @@ std::string ZerosSummary(std::int64_t n) {
   return Summary(zeros);
 }
 
-// zlib data of zeros that would inflate to 2 GiB from about 2 MiB: a header,
-// then one self-contained full-flush run of 1 MiB of zeros repeated. It has
-// no end, so inflation stops only at u or when the data runs out.
-const std::string& ZeroBomb() {
-  static const std::string bomb = [] {
-    z_stream z{};
-    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
-    const std::string zeros(kMiB, '\0');
-    const auto flushed = [&] {
-      std::string out(deflateBound(&z, zeros.size()) + 64, '\0');
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-      z.avail_in = static_cast<uInt>(zeros.size());
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
-      EXPECT_EQ(z.avail_in, 0u);
-      out.resize(out.size() - z.avail_out);
-      return out;
-    };
-    std::string data = flushed();
-    const std::string run = flushed();
-    deflateEnd(&z);
-    for (int i = 1; i < 2048; ++i) data += run;
-    return data;
-  }();
-  return bomb;
-}
-
-// A body of one entry (flags, stored bytes, u) named "a".
-std::string OneEntryBody(std::uint8_t flags, const std::string& stored, std::int32_t u) {
-  const std::string block = DataBlock(static_cast<std::int32_t>(stored.size()), u, stored);
-  return block + Record(0, flags, "a") + EndRecord(1, static_cast<std::int32_t>(block.size()));
-}
-
 struct HostileCase {
   const char* what;
   std::function<std::string()> file;  // the whole file: image, body, trailer
@@ -100,35 +67,47 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
 
 class HostileArchiveTest : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileArchiveTest, GivesItsOutcomeWithinTheMemoryOfFileAndContent) {
-  const HostileCase& c = GetParam();
+// What reading entry of the file bytes gives, in a child whose address
+// space may grow by the body copy, the stored bytes and the entry's content
+// (twice, for the growth of its stream), plus room for two catalogues of
+// 65535 entries, zlib and the runtime: far below any size a hostile field
+// can claim.
+std::string BoundedOutcome(const std::string& bytes, const std::string& entry,
+                           std::int64_t content) {
   ScratchFolder folder;
-  const std::string bytes = c.file();
   const std::string path = folder.Write("saver", bytes);
-  // The body copy, the stored bytes and the entry's content (twice, for the
-  // growth of its stream), plus room for two catalogues of 65535 entries,
-  // zlib and the runtime: far below any size a hostile field can claim.
-  const std::int64_t budget =
-      2 * static_cast<std::int64_t>(bytes.size()) + 2 * c.content + 64 * kMiB;
-  const std::string outcome = InBoundedChild(budget, [&] {
+  const std::int64_t budget = 2 * static_cast<std::int64_t>(bytes.size()) + 2 * content + 64 * kMiB;
+  return InBoundedChild(budget, [&] {
     TExtractFromEXE reader;
     reader.ExeFileName = path;
     reader.LoadCatalogue();
     TMemoryStream out;
-    reader.ExtractFile(c.entry, out, "pw");
+    reader.ExtractFile(entry, out, "pw");
     return Summary(out.Bytes());
   });
-  EXPECT_EQ(outcome, c.outcome());
 }
 
-const std::string kReadError = "Stream read error";
+TEST_P(HostileArchiveTest, GivesItsOutcomeWithinTheMemoryOfFileAndContent) {
+  const HostileCase& c = GetParam();
+  EXPECT_EQ(BoundedOutcome(c.file(), c.entry, c.content), c.outcome());
+}
 
-// The record and end record of a body whose one entry's stored bytes run
-// from offset 9 to the body's last byte (the catalogue and end record
-// included), with s larger by extra.
-std::string StoredToTheLastByte(std::int32_t extra) {
+// Every broken archive fails with its message within the memory of its file.
+class BrokenArchiveBoundTest : public ::testing::TestWithParam<BrokenArchive> {};
+
+TEST_P(BrokenArchiveBoundTest, FailsWithItsMessageWithinTheMemoryOfItsFile) {
+  const BrokenArchive& c = GetParam();
+  EXPECT_EQ(BoundedOutcome(c.file(), c.entry.empty() ? "a" : c.entry, 0), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, BrokenArchiveBoundTest, ::testing::ValuesIn(BrokenArchives()),
+                         [](const auto& info) { return TestNameOf(info.param); });
+
+// A body whose one entry's stored bytes run from offset 9 to the body's
+// last byte, the catalogue and end record included.
+std::string StoredToTheLastByte() {
   const std::string rest = "abc" + Record(0, 0, "a") + EndRecord(1, 12);
-  const auto s = static_cast<std::int32_t>(rest.size()) + extra;
+  const auto s = static_cast<std::int32_t>(rest.size());
   return Bound(DataBlock(s, s, "") + rest);
 }
 
@@ -143,18 +122,13 @@ std::string SixtyFiveThousandRecords() {
 
 const std::string kLongestName(65535, 'n');
 
+// Sound archives with fields at their extremes.
 INSTANTIATE_TEST_SUITE_P(
     Fields, HostileArchiveTest,
     ::testing::Values(
         HostileCase{"L the whole file before the trailer",
                     [] { return Bound(OneEntryBody(0, "abc", 3), ""); }, "a",
                     [] { return Summary("abc"); }},
-        HostileCase{"L largest",
-                    [] { return "image" + OneEntryBody(0, "abc", 3) + Trailer(INT32_MAX); }, "a",
-                    [] { return kReadError; }},
-        HostileCase{"catalogue offset at the end record and no records",
-                    [] { return Bound(DataBlock("abc") + EndRecord(0, 12)); }, "a",
-                    [] { return std::string(kFileEntryNotFound); }},
         HostileCase{"65535 records, the last one looked up", SixtyFiveThousandRecords, "last",
                     [] { return Summary("found"); }},
         HostileCase{"name of 65535 bytes against the end record",
@@ -163,20 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    Record(0, 0, kLongestName) + EndRecord(2, 13));
                     },
                     kLongestName, [] { return Summary("long"); }},
-        HostileCase{"stored bytes to the last byte of the body",
-                    [] { return StoredToTheLastByte(0); }, "a",
+        HostileCase{"stored bytes to the last byte of the body", StoredToTheLastByte, "a",
                     [] { return Summary("abc" + Record(0, 0, "a") + EndRecord(1, 12)); }},
-        HostileCase{"stored bytes one past the body", [] { return StoredToTheLastByte(1); }, "a",
-                    [] { return kReadError; }},
         HostileCase{"data block header in the body's last 9 bytes",
                     [] { return Bound(Record(17, 0, "a") + EndRecord(1, 0)); }, "a",
                     [] { return Summary(""); }},
-        HostileCase{"s largest",
-                    [] {
-                      return Bound(DataBlock(INT32_MAX, 0, "abc") + Record(0, 0, "a") +
-                                   EndRecord(1, 12));
-                    },
-                    "a", [] { return kReadError; }},
         HostileCase{"compression bomb under the cap stops at u",
                     [] { return Bound(OneEntryBody(1, ZeroBomb(), 64 * kMiB)); }, "a",
                     [] { return ZerosSummary(64 * kMiB); }, 64 * kMiB},
@@ -186,13 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "pw", std::as_bytes(std::span(ZeroBomb().data(), ZeroBomb().size()))));
                       return Bound(OneEntryBody(0x81, stored, 64 * kMiB));
                     },
-                    "a", [] { return ZerosSummary(64 * kMiB); }, 64 * kMiB},
-        HostileCase{"compression bomb with u one over the cap",
-                    [] { return Bound(OneEntryBody(1, ZeroBomb(), kMaxInflatedEntrySize + 1)); },
-                    "a", [] { return std::string(kZlibError); }},
-        HostileCase{"compression bomb with u largest",
-                    [] { return Bound(OneEntryBody(1, ZeroBomb(), INT32_MAX)); }, "a",
-                    [] { return std::string(kZlibError); }}),
+                    "a", [] { return ZerosSummary(64 * kMiB); }, 64 * kMiB}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) {

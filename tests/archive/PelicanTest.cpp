@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "archive/PLConst.h"
 #include "platform/System.h"
 #include "tests/support/ArchiveLayout.h"
+#include "tests/support/BrokenArchives.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Failures.h"
 #include "tests/support/Files.h"
@@ -224,68 +224,24 @@ TEST_F(ReaderTest, AnyNonZeroCompressionValueMeansZlib) {
   EXPECT_EQ(Extract("garbage-u0"), "");
 }
 
-// Each case breaks the file or its body; the catalogue loaded before stays.
-struct BrokenFile {
-  const char* what;
-  std::string bytes;
-  std::string message;
-};
-
-class BrokenFileTest : public ReaderTest, public ::testing::WithParamInterface<BrokenFile> {};
+// Each case breaks the file or its body so that the catalogue does not
+// load; the catalogue loaded before stays.
+class BrokenFileTest : public ReaderTest, public ::testing::WithParamInterface<BrokenArchive> {};
 
 TEST_P(BrokenFileTest, FailsWithItsMessageAndKeepsTheCatalogue) {
   Bind(Bound(BodyOf({{"kept", "1"}})));
   reader.LoadCatalogue();
-  Bind(GetParam().bytes);
+  Bind(GetParam().file());
   EXPECT_EQ(MessageOf([&] { reader.LoadCatalogue(); }), GetParam().message);
   EXPECT_EQ(Names(), std::vector<std::string>{"kept"});
   EXPECT_EQ(MessageOf([&] { Extract("kept"); }), GetParam().message);
 }
 
-const std::string kGoodBody = BodyOf({{"kept", "1"}});
-const std::string kExeSignature = kInvalidEXESignature;
-const std::string kCentralInfo = kInvalidCentralInfo;
-const std::string kReadError = "Stream read error";
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, BrokenFileTest,
-    ::testing::Values(
-        BrokenFile{"empty file", "", kExeSignature},
-        BrokenFile{"trailer magic only", Trailer(0), kExeSignature},
-        BrokenFile{"nothing appended", "an executable of some length", kExeSignature},
-        BrokenFile{"wrong trailer magic", kGoodBody + I32(18) + "PL\x08\x08", kExeSignature},
-        BrokenFile{"L past the start of the file", "x" + kGoodBody + Trailer(200), kReadError},
-        BrokenFile{"L one past the file",
-                   kGoodBody + Trailer(static_cast<std::int32_t>(kGoodBody.size() + 1)),
-                   kReadError},
-        BrokenFile{"L negative", "image" + kGoodBody + Trailer(-1), kReadError},
-        BrokenFile{"L most negative", "image" + kGoodBody + Trailer(INT32_MIN), kReadError},
-        BrokenFile{"L largest", "image" + kGoodBody + Trailer(INT32_MAX), kReadError},
-        BrokenFile{"L zero", "image" + Trailer(0), kCentralInfo},
-        BrokenFile{"body of 13 bytes", Bound(EndRecord(0, 0).substr(1)), kCentralInfo},
-        BrokenFile{"no end magic", Bound("PL\x05\x07" + EndRecord(0, 0).substr(4)), kCentralInfo},
-        BrokenFile{"catalogue offset negative", Bound(EndRecord(0, -1)), kCentralInfo},
-        BrokenFile{"catalogue offset inside end record", Bound(EndRecord(0, 1)), kCentralInfo},
-        BrokenFile{"catalogue offset far out", Bound(EndRecord(0, INT32_MAX)), kCentralInfo},
-        BrokenFile{"more records than bytes", Bound(Record(0, 0, "a") + EndRecord(2, 0)),
-                   kCentralInfo},
-        BrokenFile{"count at its largest", Bound(Record(0, 0, "a") + EndRecord(65535, 0)),
-                   kCentralInfo},
-        BrokenFile{"name runs into end record",
-                   Bound(Record(0, 0, "a").substr(0, 9) + U16(5) + "a" + EndRecord(1, 0)),
-                   kCentralInfo},
-        BrokenFile{"name length at its largest",
-                   Bound(Record(0, 0, "a").substr(0, 9) + U16(65535) + "a" + EndRecord(1, 0)),
-                   kCentralInfo},
-        BrokenFile{"record cut short", Bound(Record(0, 0, "").substr(0, 10) + EndRecord(1, 0)),
-                   kCentralInfo}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest,
+                         ::testing::ValuesIn(BrokenArchivesWhere([](const BrokenArchive& c) {
+                           return c.entry.empty();
+                         })),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 TEST(Reader, DefaultsToTheRunningExecutable) {
   TExtractFromEXE reader;

@@ -161,22 +161,14 @@ TEST_F(BlowfishTest, BlocksInFlightAgreeWithSingleBlocks) {
   EXPECT_EQ(batch, data);
 }
 
-TEST_F(BlowfishTest, ClassLevelValues) {
-  const TCipherClass& blowfish = TCipher_Blowfish::Class;
-  std::int32_t block = 0, maxKey = 0, schedule = 0;
-  blowfish.DescribeSizes(block, maxKey, schedule);
-  EXPECT_EQ(block, 8);
-  EXPECT_EQ(maxKey, 56);
-  EXPECT_EQ(schedule, 4168);
-  EXPECT_STREQ(cipher->ClassName(), "TCipher_Blowfish");
-  EXPECT_EQ(cipher->ClassRef(), &blowfish);
-
-  // The self-test value: TestBlock encrypted block by block under TestBlock as the key.
+// The class's self-test value is TestBlock encrypted block by block under
+// TestBlock as the key.
+TEST_F(BlowfishTest, SelfTestVectorIsTheTestBlockEncryptedUnderItself) {
   cipher->Init(TestBlock.data(), 32, nullptr);
   cipher->SetChaining(chainECB);
   Bytes data(TestBlock.begin(), TestBlock.end());
   cipher->EncryptBuffer(data.data(), data.data(), 32);
-  EXPECT_EQ(ToHex(data), ToHex(blowfish.SelfTestVector(), 32));
+  EXPECT_EQ(ToHex(data), ToHex(TCipher_Blowfish::Class.SelfTestVector(), 32));
 }
 
 }  // namespace

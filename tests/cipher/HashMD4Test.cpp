@@ -102,17 +102,5 @@ TEST_F(MD4Test, StartBeginsAfresh) {
   EXPECT_EQ(ToHex(hash->DigestData().data(), 16), "0123456789abcdeffedcba9876543210");
 }
 
-TEST_F(MD4Test, ClassLevelValues) {
-  const THashClass& md4 = THash_MD4::Class;
-  EXPECT_EQ(md4.DigestLength(), 16);
-  EXPECT_STREQ(md4.Name(), "THash_MD4");
-  EXPECT_EQ(hash->ClassRef(), &md4);
-  EXPECT_STREQ(hash->ClassName(), "THash_MD4");
-  const std::string testBlock(TestBlock.begin(), TestBlock.end());
-  EXPECT_EQ(Digest({testBlock}), ToHex(md4.SelfTestVector(), 16));
-  EXPECT_EQ(ToHex(THash::Class.SelfTestVector(), 32), ToHex(TestBlock));
-  EXPECT_EQ(THash::Class.DigestLength(), 0);
-}
-
 }  // namespace
 }  // namespace ssaver

@@ -84,7 +84,8 @@ printf 'XX' | dd of="$work/Broken.Show.scr" bs=1 seek=$(($(stat -c %s "$bin/ssav
 run_app failing "$work/Broken.Show.scr"
 wait_until 20 window_shown Broken || fail "no box for a failing tick"
 report=$(head -n1 "$work/failing.err")
-[[ $report =~ ^Broken:\ JPEG\ error\ \#[0-9]+\.$ ]] || fail "the failing tick reported: $report"
+# The line names the picture; the box keeps the message alone.
+[[ $report =~ ^Broken:\ broken\.jpg:\ JPEG\ error\ \#[0-9]+\.$ ]] || fail "the failing tick reported: $report"
 sleep 3
 [[ $(lines_of "$work/failing.err") == 1 ]] || fail "ticks queued up behind the box: $(cat "$work/failing.err")"
 window_shown MainForm || fail "no window behind the box"

@@ -1,7 +1,6 @@
 #include "tests/picture/PictureSamples.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -42,13 +41,8 @@ std::string Magick(const std::vector<std::string>& inputs, const std::string& ar
       command.replace(at, mark.size(), path);
     }
   }
-  std::string out;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    if (::pclose(pipe) != 0) out.clear();
-  }
-  return out;
+  const testing::RunResult result = testing::RunProgram("sh", {"-c", command}, folder.Path());
+  return result.status == 0 ? result.out : std::string();
 }
 
 std::string ExifTiff(int orientation, const std::string& takenAt) {

@@ -158,9 +158,18 @@ TEST(ProgressReport, LargeTotalsAreScaledToFit) {
             (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 10}, {1 << 29, 1 << 30}}));
 }
 
+// With no handler set, reports go nowhere: not to the handler set before,
+// which gets them again once the empty one's scope ends.
 TEST(ProgressReport, NoHandlerNoEffect) {
-  const ScopedProgressHandler none({});
-  ReportProgress(nullptr, 1, 2);  // must simply return
+  ProgressRecorder progress;
+  {
+    const ScopedProgressHandler none({});
+    ReportProgress(nullptr, 1, 2);
+    ReportLargeProgress(nullptr, std::int64_t{1} << 32, std::int64_t{1} << 33);
+  }
+  EXPECT_TRUE(progress.reports.empty());
+  ReportProgress(nullptr, 3, 4);
+  EXPECT_EQ(progress.reports, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, 4}}));
 }
 
 // ---- Texts -----------------------------------------------------------------

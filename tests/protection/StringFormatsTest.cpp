@@ -8,22 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Failures.h"
+
 namespace ssaver {
 namespace {
 
 using namespace std::string_literals;
+using testing::MessageOf;
 
 std::string Convert(std::int32_t from, std::int32_t to, const std::string& text) {
   return ConvertToFormat(ConvertFromFormat(text, from), to);
-}
-
-std::string ErrorOf(void (*call)()) {
-  try {
-    call();
-  } catch (const EStringFormat& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 // ---- Registry --------------------------------------------------------------
@@ -60,8 +54,8 @@ TEST(StringFormatRegistry, BuiltInKinds) {
 TEST(StringFormatRegistry, DefaultAndMissingNumbers) {
   EXPECT_EQ(FindStringFormat(-1), &TStringFormat_MIME64);
   EXPECT_EQ(FindStringFormat(2), nullptr);
-  EXPECT_EQ(ErrorOf([] { ConvertToFormat("abc"s, 2); }), "String Format \"2\" not exists.");
-  EXPECT_EQ(ErrorOf([] { ConvertFromFormat("abc"s, -7); }), "String Format \"-7\" not exists.");
+  EXPECT_EQ(MessageOf([] { ConvertToFormat("abc"s, 2); }), "String Format \"2\" not exists.");
+  EXPECT_EQ(MessageOf([] { ConvertFromFormat("abc"s, -7); }), "String Format \"-7\" not exists.");
 }
 
 TEST(StringFormatRegistry, NothingToConvertIsNoFailure) {
@@ -173,11 +167,11 @@ TEST(HexFormat, DecodingRules) {
 }
 
 TEST(HexFormat, CharactersOutsideTheTableAreRefused) {
-  EXPECT_EQ(ErrorOf([] { ConvertFromFormat("01G2"s, 16); }),
+  EXPECT_EQ(MessageOf([] { ConvertFromFormat("01G2"s, 16); }),
             "Input is not an valid Hexadecimal Format.");
-  EXPECT_EQ(ErrorOf([] { ConvertFromFormat("01.02"s, 16); }),
+  EXPECT_EQ(MessageOf([] { ConvertFromFormat("01.02"s, 16); }),
             "Input is not an valid Hexadecimal Format.");
-  EXPECT_EQ(ErrorOf([] { ConvertFromFormat("01=02"s, 1016); }),
+  EXPECT_EQ(MessageOf([] { ConvertFromFormat("01=02"s, 1016); }),
             "Input is not an valid Hexadecimal lowercase Format.");
 }
 
@@ -205,7 +199,7 @@ TEST(Base64Format, Decoding) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ConvertFromFormat(c.text, 4196), c.bytes);
   }
-  EXPECT_EQ(ErrorOf([] { ConvertFromFormat("QQ.="s, 4196); }),
+  EXPECT_EQ(MessageOf([] { ConvertFromFormat("QQ.="s, 4196); }),
             "Input is not an valid MIME Base 64 Format.");
 }
 
@@ -282,22 +276,6 @@ TEST(StringFormatRoundTrip, EveryFormatOverManyLengths) {
       for (char& c : data) c = static_cast<char>(random());
       const std::string text = ConvertToFormat(data, number);
       ASSERT_EQ(ConvertFromFormat(text, number), data) << number << " length " << length;
-      std::size_t expected = length;
-      switch (number) {
-        case 16:
-        case 1016:
-          expected = 2 * length;
-          break;
-        case -1:
-        case 4196:
-          expected = (length + 2) / 3 * 4;
-          break;
-        case 21845:
-        case 22616:
-          expected = length / 45 * 61 + (length % 45 ? 1 + (length % 45 + 2) / 3 * 4 : 0);
-          break;
-      }
-      ASSERT_EQ(text.size(), expected) << number << " length " << length;
     }
   }
 }

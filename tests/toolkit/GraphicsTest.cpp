@@ -1,6 +1,6 @@
 #include "toolkit/Graphics.h"
 
-#include "tests/toolkit/MemoryCanvas.h"
+#include "tests/toolkit/TestCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,10 @@ class CoordinatePicture : public TGraphic {
   std::vector<std::uint8_t> rgb_;
 };
 
-using testing::MemoryCanvas;
+using testing::TestCanvas;
 
 TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
-  MemoryCanvas canvas(40, 30);
+  TestCanvas canvas(40, 30);
   const CoordinatePicture picture(50, 20);
   canvas.Draw(-6, 12, picture);
   EXPECT_EQ(canvas.copies, 1);
@@ -92,7 +92,7 @@ TEST(CanvasDraw, APictureHoldingOnlyAPartDrawsItWhereItBelongs) {
       return {all.Data + 4 * all.Stride + 10 * 3, 10, 6, all.Stride, 10, 4};
     }
   };
-  MemoryCanvas canvas(40, 30);
+  TestCanvas canvas(40, 30);
   canvas.Draw(-6, 2, PartialPicture());
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
@@ -124,7 +124,7 @@ TEST(CanvasDraw, DrawInTouchesOnlyTheAreaOnTheSurface) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryCanvas canvas(40, 30);
+    TestCanvas canvas(40, 30);
     canvas.DrawIn(c.area, c.x, c.y, CoordinatePicture(50, 20));
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 40; ++x) {
@@ -150,7 +150,7 @@ TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
     std::int32_t Height() const override { return 0; }
     TRgbPixels Pixels() const override { return {}; }
   };
-  MemoryCanvas canvas(10, 10);
+  TestCanvas canvas(10, 10);
   canvas.Draw(0, 0, EmptyPicture());
   canvas.Draw(10, 0, CoordinatePicture(5, 5));
   canvas.Draw(0, -5, CoordinatePicture(5, 5));

@@ -12,7 +12,7 @@
 
 #include "platform/Format.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/MemoryCanvas.h"
+#include "tests/toolkit/TestCanvas.h"
 
 namespace ssaver {
 namespace {
@@ -252,7 +252,7 @@ TEST(JPEGImage, NaturalSizeShowsExactlyThePixelsOfAWholeDecode) {
                                       << c.height << " on " << c.screenW << "x" << c.screenH);
     const std::string jpeg = EncodeJpeg(samples::MakeNoisyImage(c.width, c.height), c.kind);
     const RgbImage whole = samples::DecodeJpeg(jpeg);
-    testing::MemoryCanvas canvas(c.screenW, c.screenH);
+    testing::TestCanvas canvas(c.screenW, c.screenH);
     TJPEGImage picture;
     LoadAndPaint(jpeg, TPicturePlacement::Natural, canvas, picture);
     EXPECT_EQ(picture.Width(), c.width);
@@ -303,7 +303,7 @@ TEST(JPEGImage, FitScalesDownIntoTheViewportAndNeverEnlarges) {
     SCOPED_TRACE(::testing::Message()
                  << c.width << "x" << c.height << " into " << c.screenW << "x" << c.screenH);
     const RgbImage flat = MakeFlatImage(c.width, c.height, 30, 140, 220);
-    testing::MemoryCanvas canvas(c.screenW, c.screenH);
+    testing::TestCanvas canvas(c.screenW, c.screenH);
     TJPEGImage picture;
     LoadAndPaint(EncodeJpeg(flat), TPicturePlacement::Fit, canvas, picture);
     EXPECT_EQ(picture.Width(), c.width);
@@ -347,7 +347,7 @@ TEST(JPEGImage, FitTurnsThePictureByItsExifOrientationAndNaturalSizeDoesNot) {
                    << "orientation " << orientation << ", big-endian " << bigEndian);
       const std::string jpeg = samples::WithExifOrientation(plain, orientation, bigEndian);
       const bool swapped = orientation >= 5;
-      testing::MemoryCanvas canvas(swapped ? 16 : 32, swapped ? 32 : 16);
+      testing::TestCanvas canvas(swapped ? 16 : 32, swapped ? 32 : 16);
       TJPEGImage picture;
       LoadAndPaint(jpeg, TPicturePlacement::Fit, canvas, picture);
       EXPECT_EQ(picture.ShownWidth(), canvas.Width());
@@ -358,7 +358,7 @@ TEST(JPEGImage, FitTurnsThePictureByItsExifOrientationAndNaturalSizeDoesNot) {
                              name(canvas.At(w * 3 / 4, h * 3 / 4))};
       EXPECT_EQ(seen, expected[orientation]);
 
-      testing::MemoryCanvas natural(32, 16);
+      testing::TestCanvas natural(32, 16);
       LoadAndPaint(jpeg, TPicturePlacement::Natural, natural, picture);
       EXPECT_EQ(std::string({name(natural.At(8, 4)), name(natural.At(24, 4)),
                              name(natural.At(8, 12)), name(natural.At(24, 12))}),

@@ -37,7 +37,7 @@ std::string CommandHelp(const ToolCommand& command) {
   return std::string(command.help) + StringFormatNumbersHelp() + kExitStatusHelp;
 }
 
-constexpr ToolFrontEnd kCodec{"ssaver-codec", WordQuoting::Quoted, ToolHelp, CommandHelp};
+constexpr ToolFrontEnd kCodec{"ssaver-codec", UsageWording::Quoted, ToolHelp, CommandHelp};
 
 }  // namespace
 }  // namespace ssaver::tools

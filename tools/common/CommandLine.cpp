@@ -6,9 +6,9 @@ namespace ssaver::tools {
 
 namespace {
 
-std::string Shown(std::string_view word, WordQuoting quoting) {
+std::string Shown(std::string_view word, UsageWording wording) {
   std::string shown(word);
-  return quoting == WordQuoting::Quoted ? "'" + shown + "'" : shown;
+  return wording == UsageWording::Quoted ? "'" + shown + "'" : shown;
 }
 
 const CommandOption* FindOption(std::span<const CommandOption> options, std::string_view name,
@@ -22,17 +22,17 @@ const CommandOption* FindOption(std::span<const CommandOption> options, std::str
 
 }  // namespace
 
-std::string UnknownOptionError(std::string_view word, WordQuoting quoting) {
-  return "unknown option " + Shown(word, quoting);
+std::string UnknownOptionError(std::string_view word, UsageWording wording) {
+  return "unknown option " + Shown(word, wording);
 }
 
-std::string UnknownCommandError(std::string_view word, WordQuoting quoting) {
-  return "unknown command " + Shown(word, quoting);
+std::string UnknownCommandError(std::string_view word, UsageWording wording) {
+  return "unknown command " + Shown(word, wording);
 }
 
 CommandArguments::CommandArguments(std::span<const std::string> words,
-                                   std::span<const CommandOption> options, WordQuoting quoting)
-    : quoting_(quoting) {
+                                   std::span<const CommandOption> options, UsageWording wording)
+    : wording_(wording) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -53,8 +53,8 @@ CommandArguments::CommandArguments(std::span<const std::string> words,
     const std::string spelling = word.substr(0, equals);
     const CommandOption* option =
         FindOption(options, std::string_view(spelling).substr(isShort ? 1 : 2), isShort);
-    if (option == nullptr) throw UsageError(UnknownOptionError(spelling, quoting));
-    const std::string shown = Shown(spelling, quoting);
+    if (option == nullptr) throw UsageError(UnknownOptionError(spelling, wording));
+    const std::string shown = Shown(spelling, wording);
     if (Find(option->name) != nullptr) {
       throw UsageError("option " + shown + " given more than once");
     }
@@ -89,13 +89,19 @@ const std::string* CommandArguments::Value(std::string_view name) const {
 const std::string& CommandArguments::Required(std::string_view name) const {
   const Given* given = Find(name);
   if (given == nullptr) {
-    throw UsageError("missing option " + Shown("--" + std::string(name), quoting_));
+    throw UsageError("missing option " + Shown("--" + std::string(name), wording_));
   }
   return given->value;
 }
 
-UsageError CommandArguments::InvalidNumber(const Given& given) const {
-  return UsageError("invalid number '" + given.value + "' for " + Shown(given.spelling, quoting_));
+UsageError CommandArguments::InvalidNumber(const Given& given, const std::string& low,
+                                           const std::string& high) const {
+  if (wording_ == UsageWording::Quoted) {
+    return UsageError("invalid number '" + given.value + "' for " +
+                      Shown(given.spelling, wording_));
+  }
+  return UsageError(given.spelling + " takes a number from " + low + " to " + high + ", not " +
+                    given.value);
 }
 
 }  // namespace ssaver::tools

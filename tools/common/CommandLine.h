@@ -23,20 +23,22 @@ struct CommandOption {
   const char* shortName = nullptr;  // without the leading "-"; nullptr: none
 };
 
-// How a tool's usage errors show the words they name: quoted ('--from') or
-// plain (--from). Each tool keeps the form its users and scripts know.
-enum class WordQuoting { Plain, Quoted };
+// How a tool's usage errors are worded; each tool keeps the form its users
+// and scripts know. Plain: words as typed, a number option's range named
+// ("--jobs takes a number from 1 to 256, not 0"). Quoted: words in quotes
+// ("invalid number 'x1' for '--from'"), its numbers taking their type's range.
+enum class UsageWording { Plain, Quoted };
 
 // The usage-error wordings that name a word (an option, a command).
-std::string UnknownOptionError(std::string_view word, WordQuoting quoting);
-std::string UnknownCommandError(std::string_view word, WordQuoting quoting);
+std::string UnknownOptionError(std::string_view word, UsageWording wording);
+std::string UnknownCommandError(std::string_view word, UsageWording wording);
 
 class CommandArguments {
  public:
   // Raises UsageError for an unknown option, a missing value or an option
   // given twice. Parsing stops at --help / -h.
   CommandArguments(std::span<const std::string> words, std::span<const CommandOption> options,
-                   WordQuoting quoting);
+                   UsageWording wording);
 
   bool HelpRequested() const noexcept { return help_; }
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
@@ -52,7 +54,7 @@ class CommandArguments {
     const Given* given = Find(name);
     if (given == nullptr) return std::nullopt;
     if (const std::optional<T> value = ParseNumber<T>(given->value, low, high)) return value;
-    throw InvalidNumber(*given);
+    throw InvalidNumber(*given, std::to_string(low), std::to_string(high));
   }
   // Number of a required option.
   template <std::integral T>
@@ -70,11 +72,12 @@ class CommandArguments {
     std::string value;
   };
   const Given* Find(std::string_view name) const;
-  UsageError InvalidNumber(const Given& given) const;
+  UsageError InvalidNumber(const Given& given, const std::string& low,
+                           const std::string& high) const;
 
   std::vector<Given> given_;
   std::vector<std::string> operands_;
-  WordQuoting quoting_;
+  UsageWording wording_;
   bool help_ = false;
 };
 

@@ -39,17 +39,17 @@ int Dispatch(const ToolFrontEnd& tool, const std::vector<std::string>& words) {
       return kExitOk;
     }
     const ToolCommand* command = FindToolCommand(words[1]);
-    if (command == nullptr) throw UsageError(UnknownCommandError(words[1], tool.quoting));
+    if (command == nullptr) throw UsageError(UnknownCommandError(words[1], tool.wording));
     Print(tool.commandHelp(*command));
     return kExitOk;
   }
   if (first.size() > 1 && first[0] == '-') {
-    throw UsageError(UnknownOptionError(first, tool.quoting));
+    throw UsageError(UnknownOptionError(first, tool.wording));
   }
   const ToolCommand* command = FindToolCommand(first);
-  if (command == nullptr) throw UsageError(UnknownCommandError(first, tool.quoting));
+  if (command == nullptr) throw UsageError(UnknownCommandError(first, tool.wording));
   const CommandArguments arguments(std::span<const std::string>(words).subspan(1), command->options,
-                                   tool.quoting);
+                                   tool.wording);
   if (arguments.HelpRequested()) {
     Print(tool.commandHelp(*command));
     return kExitOk;

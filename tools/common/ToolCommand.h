@@ -57,7 +57,7 @@ std::string ToolSectionsHelp();
 
 struct ToolFrontEnd {
   const char* name;  // "ssaver-codec"
-  WordQuoting quoting;
+  UsageWording wording;
   std::string (*toolHelp)();
   std::string (*commandHelp)(const ToolCommand& command);
 };

@@ -39,7 +39,7 @@ std::string CommandHelp(const ToolCommand& /*command*/) {
   return ToolHelp();
 }
 
-constexpr ToolFrontEnd kPack{kPackToolName, WordQuoting::Plain, ToolHelp, CommandHelp};
+constexpr ToolFrontEnd kPack{kPackToolName, UsageWording::Plain, ToolHelp, CommandHelp};
 
 }  // namespace
 }  // namespace ssaver::tools

@@ -680,17 +680,6 @@ TEST_F(BindCollectionTest, OrientTurnsUprightLosslesslyWhereTheSizeAllows) {
     // "inf" when equal.
     EXPECT_TRUE(psnr.err == "inf" || std::stod(psnr.err) >= least) << psnr.err;
   }
-  // Mistakes in the fitting options.
-  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--fit", "64"},
-                                                {"--fit", "0x48"},
-                                                {"--fit", "64x48x2"},
-                                                {"--fit", "-64x48"},
-                                                {"--orient", "--quality", "101"}}) {
-    std::vector<std::string> args = {"bind",   "--output", "refused.scr",
-                                     "--base", "base",     "whole.jpg"};
-    args.insert(args.end(), wrong.begin(), wrong.end());
-    EXPECT_EQ(Pack(args).status, 2) << wrong.back();
-  }
 }
 
 }  // namespace

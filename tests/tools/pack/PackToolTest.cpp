@@ -3,24 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/EditLock.h"
 #include "platform/Version.h"
 #include "tests/support/ArchiveLayout.h"
+#include "tests/support/BrokenArchives.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
@@ -31,66 +27,30 @@ namespace {
 using namespace ssaver::testing;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-  long peakKilobytes = 0;
-};
+using Outcome = RunResult;
 
 class PackToolTest : public ::testing::Test {
  protected:
-  // Starts ssaver-pack with args in the scratch folder, standard input from
-  // the descriptor in, standard output to outPath (the io folder's stdout
-  // file when empty); answers its process id.
-  pid_t Start(const std::vector<std::string>& args, int in, const std::string& outPath = {}) {
-    std::vector<std::string> words = {SSAVER_PACK_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    fs::remove(io_.Path() / "stdout");
-    const std::string out = outPath.empty() ? (io_.Path() / "stdout").string() : outPath;
-    const std::string err = (io_.Path() / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.Path().c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  Outcome Finish(pid_t pid) {
-    Outcome outcome;
-    if (pid > 0) {
-      int status = 0;
-      rusage usage{};
-      ::wait4(pid, &status, 0, &usage);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      outcome.peakKilobytes = usage.ru_maxrss;
-    }
-    outcome.out = ReadWholeFile(io_.Path() / "stdout");
-    outcome.err = ReadWholeFile(io_.Path() / "stderr");
-    return outcome;
+  // Starts ssaver-pack with args in the scratch folder.
+  ChildProcess Start(const std::vector<std::string>& args, ChildInput input) {
+    return ChildProcess(SSAVER_PACK_PATH, args, io_.Path(), Options(std::move(input)));
   }
 
   // Runs ssaver-pack with args in the scratch folder; standard input is a
-  // pipe that holds input, then ends.
+  // pipe that holds input, then ends; standard output goes to outPath when
+  // one is given.
   Outcome Pack(const std::vector<std::string>& args, const std::string& input = {},
                const std::string& outPath = {}) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return {};
-    // A pipe holds 64 KiB: enough for what the tests feed before the tool runs.
-    const bool fed = input.empty() || ::write(pipe[1], input.data(), input.size()) ==
-                                          static_cast<ssize_t>(input.size());
-    ::close(pipe[1]);
-    const pid_t pid = fed ? Start(args, pipe[0], outPath) : -1;
-    ::close(pipe[0]);
-    return Finish(pid);
+    return RunProgram(SSAVER_PACK_PATH, args, io_.Path(),
+                      Options(ChildInput::Pipe(input), outPath));
+  }
+
+  RunOptions Options(ChildInput input, const std::string& outPath = {}) const {
+    RunOptions options;
+    options.input = std::move(input);
+    options.folder = folder_.Path();
+    options.output = outPath;
+    return options;
   }
 
   std::string Write(const std::string& name, std::string_view bytes) {
@@ -202,23 +162,15 @@ TEST_F(PackToolTest, EditsOfOneShowTakeTurns) {
 
   auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
   const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t later = Start({"add", "show", "quick.jpg"}, none);
+  ChildProcess later = Start({"add", "show", "quick.jpg"}, ChildInput::Descriptor(none));
   ::close(none);
-  ASSERT_GT(later, 0);
+  ASSERT_TRUE(later.Started());
   // Until it says it waits, or ends without waiting.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  bool waits = false, ended = false;
-  while (!waits && !ended && std::chrono::steady_clock::now() < deadline) {
-    waits = ReadWholeFile(io_.Path() / "stderr").find("waiting") != std::string::npos;
-    int status = 0;
-    ended = !waits && ::waitpid(later, &status, WNOHANG) == later;
-    if (!waits && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(waits) << "the second edit did not wait";
+  EXPECT_TRUE(later.WaitForErrors("waiting")) << "the second edit did not wait";
   // The earlier edit puts its show in place and lets go.
   fs::rename(PathOf("longer"), PathOf("show"));
   earlier.reset();
-  const Outcome outcome = ended ? Outcome{} : Finish(later);
+  const Outcome outcome = later.Finish();
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
   EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\nquick.jpg\n");
@@ -442,72 +394,81 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"output_folder_missing",
                 {"bind", "--output", "no/out", "--base", "base", "a.jpg"},
                 1,
-                "Cannot create file no/out: No such file or directory"}),
+                "Cannot create file no/out: No such file or directory"},
+        // A number option's mistake names the range it allows, as the option is spelt.
+        Refusal{
+            "quality_above_its_range",
+            {"bind", "--output", "out", "--base", "base", "--orient", "--quality", "101", "a.jpg"},
+            2,
+            "--quality takes a number from 1 to 100, not 101"},
+        Refusal{"quality_zero",
+                {"bind", "--output", "out", "--base", "base", "--orient", "--quality=0", "a.jpg"},
+                2,
+                "--quality takes a number from 1 to 100, not 0"},
+        Refusal{
+            "quality_not_a_number",
+            {"bind", "--output", "out", "--base", "base", "--orient", "--quality", "9x", "a.jpg"},
+            2,
+            "--quality takes a number from 1 to 100, not 9x"},
+        Refusal{"jobs_zero",
+                {"bind", "--output", "out", "--base", "base", "-j", "0", "a.jpg"},
+                2,
+                "-j takes a number from 1 to 256, not 0"},
+        Refusal{"jobs_above_their_range",
+                {"bind", "--output", "out", "--base", "base", "--jobs", "257", "a.jpg"},
+                2,
+                "--jobs takes a number from 1 to 256, not 257"},
+        Refusal{"seed_negative",
+                {"bind", "--output", "out", "--base", "base", "--order", "shuffle", "--seed", "-1",
+                 "a.jpg"},
+                2,
+                "--seed takes a number from 0 to 18446744073709551615, not -1"},
+        Refusal{"fit_without_height",
+                {"bind", "--output", "out", "--base", "base", "--fit", "64", "a.jpg"},
+                2,
+                "--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not 64"},
+        Refusal{"fit_zero_wide",
+                {"bind", "--output", "out", "--base", "base", "--fit", "0x48", "a.jpg"},
+                2,
+                "--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not 0x48"},
+        Refusal{"fit_of_three_sides",
+                {"bind", "--output", "out", "--base", "base", "--fit", "64x48x2", "a.jpg"},
+                2,
+                "--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not 64x48x2"},
+        Refusal{"fit_negative",
+                {"bind", "--output", "out", "--base", "base", "--fit", "-64x48", "a.jpg"},
+                2,
+                "--fit takes WIDTHxHEIGHT (for example 1920x1080) or screen, not -64x48"}),
     [](const auto& info) { return std::string(info.param.what); });
-
-struct BrokenArchive {
-  const char* what;
-  std::string bytes;
-  std::string message;
-  bool onlyTheEntry;  // the catalogue is sound: list succeeds, extract fails
-};
 
 class BrokenArchiveTest : public PackToolTest,
                           public ::testing::WithParamInterface<BrokenArchive> {};
 
+// list and extract end in the reader's message; a failure of an entry's data
+// names the entry, and list, which reads no entry, succeeds.
 TEST_P(BrokenArchiveTest, FailsWithTheReadersMessage) {
-  Write("saver", GetParam().bytes);
+  Write("saver", GetParam().file());
   for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "saver"},
                                                {"list", "--long", "saver"},
                                                {"extract", "saver", "a"}}) {
     const Outcome outcome = Pack(args);
-    if (GetParam().onlyTheEntry && args[0] == "list") {
+    if (!GetParam().entry.empty() && args[0] == "list") {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       continue;
     }
     EXPECT_EQ(outcome.status, 1) << args[0];
-    EXPECT_EQ(outcome.err, "ssaver-pack: " + GetParam().message + "\n") << args[0];
+    EXPECT_EQ(outcome.err, "ssaver-pack: " + GetParam().toolMessage + "\n") << args[0];
     EXPECT_EQ(outcome.out, "") << args[0];
   }
 }
 
-const std::string kEntryA = DataBlock("A") + Record(0, 0, "a") + EndRecord(1, 10);
-const std::string kNotZlib = "not a zlib stream";
-// "abcde" as a zlib stream.
-const std::string kAbcde("\x78\x9c\x4b\x4c\x4a\x4e\x49\x05\x00\x05\xc8\x01\xf0", 13);
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenArchiveTest,
+                         ::testing::ValuesIn(BrokenArchivesWhere([](const BrokenArchive& c) {
+                           return !c.toolMessage.empty();
+                         })),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenArchiveTest,
-    ::testing::Values(
-        BrokenArchive{"no_archive", "just an executable",
-                      "Invalid signature in EXE file, cannot extract files from it!", false},
-        BrokenArchive{"cut_short", Bound(kEntryA).substr(12), "Stream read error", false},
-        BrokenArchive{"body_without_end_record", Bound("not a catalogue at all"),
-                      "Invalid signature in central header information.", false},
-        BrokenArchive{"catalogue_past_the_body", Bound(DataBlock("A") + EndRecord(1000, 10)),
-                      "Invalid signature in central header information.", false},
-        // A failing entry's data is named in the reason.
-        BrokenArchive{"stored_bytes_past_the_body",
-                      Bound(DataBlock(5000, 5000, "A") + Record(0, 0, "a") + EndRecord(1, 10)),
-                      "Stream read error: a", true},
-        BrokenArchive{"not_zlib", Bound(DataBlock(kNotZlib) + Record(0, 1, "a") + EndRecord(1, 26)),
-                      "error: a: incorrect header check", true},
-        // A compressed entry is whole only at its recorded size.
-        BrokenArchive{
-            "zlib_cut_short",
-            Bound(DataBlock(6, 5, kAbcde.substr(0, 6)) + Record(0, 1, "a") + EndRecord(1, 15)),
-            "error: a: the compressed data is cut short", true},
-        BrokenArchive{
-            "zlib_shorter_than_its_size",
-            Bound(DataBlock(static_cast<std::int32_t>(kAbcde.size()), 6, kAbcde) +
-                  Record(0, 1, "a") + EndRecord(1, static_cast<std::int32_t>(9 + kAbcde.size()))),
-            "error: a: the data inflates to 5 bytes, not 6", true},
-        BrokenArchive{"encrypted_too_short",
-                      Bound(DataBlock("A") + Record(0, 0x80, "a") + EndRecord(1, 10)),
-                      "Incorrect password for the file entry.", true},
-        BrokenArchive{"no_such_entry", Bound(DataBlock("A") + Record(0, 0, "b") + EndRecord(1, 10)),
-                      "Cannot find the file entry with the specified name.: a", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+const std::string kEntryA = DataBlock("A") + Record(0, 0, "a") + EndRecord(1, 10);
 
 TEST_F(PackToolTest, ListLongMarksBlocksOutsideTheArchive) {
   Write("saver", Bound(DataBlock(5000, 5000, "A") + Record(0, 0, "a") + EndRecord(1, 10)));
@@ -702,10 +663,11 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t pid = Start({"bind", "--output", "out", "--base", "base", "/dev/stdin"}, pipe[0]);
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ChildProcess bind = Start({"bind", "--output", "out", "--base", "base", "/dev/stdin"},
+                              ChildInput::Descriptor(pipe[0]));
     ::close(pipe[0]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(bind.Started());
     // Part of a picture, so bind is known to be reading it.
     ASSERT_EQ(::write(pipe[1], kJpeg.data(), 20), 20);
     const auto temporary = [&] {
@@ -714,13 +676,9 @@ TEST_F(PackToolTest, ASignalRemovesTheTemporaryFileAndKeepsThePreviousOutput) {
       }
       return false;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!temporary() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(temporary());
-    ::kill(pid, signal);
-    const Outcome outcome = Finish(pid);
+    ASSERT_TRUE(bind.WaitFor(temporary));
+    bind.Signal(signal);
+    const Outcome outcome = bind.Finish();
     ::close(pipe[1]);
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_FALSE(temporary());
