@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # ssaver under the real XScreenSaver daemon, run as an unprivileged user (it
-# refuses root): the show registered by `ssaver-pack install-saver`, selected
-# with xscreensaver-command, shows its picture centred on the screen; a key
-# unblanks and the show's process is gone; with the screen split in two
-# monitors each half shows its own picture, scaled down to fit and centred.
-# The show lies in a folder whose name holds a blank and a colon, which the
-# daemon would otherwise split or read as a visual's name.
+# refuses root): `ssaver-pack install-saver`, run while the daemon runs with
+# other programs listed before the show (one disabled), adds and selects the
+# show, and `xscreensaver-command -activate` shows its picture centred on the
+# screen three times in a row, `-deactivate` ending the show each time; a key
+# unblanks too; with the screen split in two monitors each half shows its own
+# picture, scaled down to fit and centred. The show lies in a folder whose
+# name holds a blank and a colon, which the daemon would otherwise split or
+# read as a visual's name.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/hosts.sh"
 command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
@@ -20,6 +22,8 @@ chmod 755 "$work"
 # Smaller than the screen (shown at its own size), larger than half of it.
 solid_jpeg "$work/red.jpg" 800x400 '#e01010'
 "$bin/ssaver-pack" bind --output "$shows/show.scr" "$work/red.jpg" >/dev/null
+# Programs that draw nothing come first: the daemon runs one of them when
+# the show's number is wrong.
 cat >"$home/.xscreensaver" <<'PREFS'
 mode:		one
 selected:	0
@@ -28,12 +32,13 @@ splash:		False
 fade:		False
 unfade:		False
 timeout:	1:00:00
+programs:							      \
+				/bin/sleep 601			    \n\
+  -		GL:	/bin/sleep 602			    \n\
+		"Other"	/bin/sleep 603			    \n
 PREFS
 if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
 user() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" "${as_user[@]}" "$@"; }
-user "$bin/ssaver-pack" install-saver "$shows/show.scr" >/dev/null || fail "install-saver failed"
-grep -qF "default: '$shows/show.scr' --root" "$home/.xscreensaver" || fail "install-saver wrote: $(cat "$home/.xscreensaver")"
-user "$bin/ssaver-pack" install-saver "$shows/show.scr" | grep -q "already" || fail "install-saver added the show twice"
 
 start_display
 # shows_running: the show's processes, one pid per line.
@@ -49,10 +54,27 @@ user xscreensaver --no-splash --log "$home/xscreensaver.log" &
 started+=($!)
 wait_until 20 xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
 
-xscreensaver-command -select 1 >/dev/null
-wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, one monitor"
-[[ -n $(shows_running) ]] || fail "no show process while the picture is shown"
+# Registered while the daemon runs: the show is the fourth entry, number 3.
+user "$bin/ssaver-pack" install-saver "$shows/show.scr" >"$work/install.out" || fail "install-saver failed"
+grep -qF "default: '$shows/show.scr' --root" "$home/.xscreensaver" || fail "install-saver wrote: $(cat "$home/.xscreensaver")"
+grep -qx 'mode:		one' "$home/.xscreensaver" && grep -qx 'selected:	3' "$home/.xscreensaver" ||
+  fail "install-saver did not select the show: $(cat "$home/.xscreensaver")"
+[[ $(head -n1 "$work/install.out") == "Added $shows/show.scr to the programs of $home/.xscreensaver and selected it (mode: one, selected: 3); the previous file is $home/.xscreensaver.bak" ]] ||
+  fail "install-saver said: $(cat "$work/install.out")"
+grep -q '^The running daemon (XScreenSaver 6' "$work/install.out" || fail "install-saver did not see the daemon: $(cat "$work/install.out")"
+user "$bin/ssaver-pack" install-saver "$shows/show.scr" | grep -q "already" || fail "install-saver added the show twice"
 
+for round in 1 2 3; do
+  xscreensaver-command -activate >/dev/null
+  wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, activation $round"
+  [[ -n $(shows_running) ]] || fail "no show process while the picture is shown (activation $round)"
+  xscreensaver-command -deactivate >/dev/null
+  wait_until 15 bash -c "[[ -z \$(pgrep -f '^$shows/show.scr --root') ]]" ||
+    fail "the show still runs after -deactivate (activation $round)"
+done
+
+xscreensaver-command -select 4 >/dev/null
+wait_box 20 0 0 "$screen_w" "$screen_h" "800 400 112 184" "XScreenSaver, -select 4"
 unblank_until_gone || fail "the show still runs after the key unblanked"
 
 # Two monitors, the screen's halves: one process and one picture in each.
@@ -61,7 +83,7 @@ unblank_until_gone || fail "the show still runs after the key unblanked"
 output=$(xrandr | awk '/ connected/ { print $1; exit }')
 xrandr --setmonitor ssaver-left 512/135x768/203+0+0 "$output" >/dev/null
 xrandr --setmonitor ssaver-right 512/135x768/203+512+0 none >/dev/null
-xscreensaver-command -select 1 >/dev/null
+xscreensaver-command -select 4 >/dev/null
 wait_box 20 0 0 512 768 "512 256 0 256" "XScreenSaver, left monitor"
 wait_box 5 512 0 512 768 "512 256 0 256" "XScreenSaver, right monitor"
 (($(shows_running | wc -l) == 2)) || fail "not one show per monitor: $(shows_running | xargs)"

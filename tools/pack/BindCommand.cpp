@@ -12,6 +12,7 @@
 #include "tools/pack/PackTool.h"
 #include "tools/pack/PictureInputs.h"
 #include "tools/pack/PictureOptions.h"
+#include "tools/pack/ShowBase.h"
 
 namespace ssaver::tools {
 namespace {
@@ -19,6 +20,15 @@ namespace {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// --base wins; else the base of the platform --for names (by default the
+// tool's own), beside the tool or where a package installs it.
+std::string BaseOf(const CommandArguments& arguments) {
+  const std::string* platformName = arguments.Value("for");
+  const TShowPlatform platform = platformName ? ShowPlatformNamed(*platformName) : ToolPlatform();
+  if (const std::string* base = arguments.Value("base")) return *base;
+  return FirstBase(platform, BasePlaces(platform, FolderOf(RunningExecutablePath())));
 }
 
 int RunBind(const CommandArguments& arguments) {
@@ -33,11 +43,7 @@ int RunBind(const CommandArguments& arguments) {
   SecretString passwordFromFile;
   ChooseEncryptionPassword(arguments, "bind", passwordFromFile, settings);
 
-  const std::string* baseOption = arguments.Value("base");
-  // By default the screen saver beside this tool, as the build puts them.
-  const std::string base =
-      baseOption ? *baseOption
-                 : FolderOf(RunningExecutablePath()) + kPathSeparators[0] + SSAVER_SAVER_FILE_NAME;
+  const std::string base = BaseOf(arguments);
   std::vector<std::string> inputs = {base};
   for (const std::string& path : named) {
     if (!IsStdinPath(path)) inputs.push_back(path);
@@ -81,16 +87,22 @@ int RunBind(const CommandArguments& arguments) {
   return kExitOk;
 }
 
-const std::vector<CommandOption> kOptions = WithPictureOptions({{"output", true}, {"base", true}});
+const std::vector<CommandOption> kOptions =
+    WithPictureOptions({{"output", true}, {"base", true}, {"for", true}});
 
 const ToolCommand kBindCommand{
     .name = "bind",
     .summary = nullptr,
     .help = R"(bind      Writes OUT: the executable part of EXE (the bytes before an archive
           it may already carry) followed by an archive of the pictures, each
-          entry named by its file's base name. EXE defaults to the ssaver
-          executable beside ssaver-pack. OUT is made executable and replaced
-          in one step, never left half written. Refused, with nothing
+          entry named by its file's base name. Without --base, EXE is the
+          screen saver for the platform --for names (linux or windows; by
+          default the one ssaver-pack runs on): ssaver (Linux) or ssaver.scr
+          (Windows) beside ssaver-pack; for Windows on Linux, else
+          /usr/share/ssaver/windows/ssaver.scr, where the Debian package puts
+          it. None found is an error naming where it looked. --base EXE wins
+          over --for. OUT is made executable and replaced in one step, never
+          left half written. Refused, with nothing
           written, when no picture is found, a picture named directly cannot
           be read, is not a picture of a format below or its decoder refuses
           it (the decoder's reason is given), two pictures named directly
@@ -119,7 +131,9 @@ const ToolCommand kBindCommand{
 )",
     .options = kOptions,
     .run = RunBind,
-    .usage = "  ssaver-pack bind --output OUT [--base EXE] [PICTURE OPTIONS] PICTURE...\n",
+    .usage =
+        "  ssaver-pack bind --output OUT [--base EXE | --for linux|windows] [PICTURE OPTIONS] "
+        "PICTURE...\n",
     .order = kBindHelpOrder,
 };
 

@@ -4,17 +4,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "archive/Pelican.h"
+#include "platform/EditLock.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/NameEscaping.h"
 #include "platform/OutputFile.h"
 #include "platform/PrivateFile.h"
 #include "platform/Streams.h"
-#include "platform/NameEscaping.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/pack/HostProgram.h"
 
 namespace ssaver::tools {
 
@@ -152,6 +155,7 @@ TProgramsEdit AddXScreenSaverProgram(const std::string& file, const std::string&
   while (first < lines.size() && !IsProgramsLine(lines[first])) ++first;
 
   TProgramsEdit edit;
+  edit.index = 0;
   if (first == lines.size()) {
     // No list yet: one of ours, after everything else.
     edit.text = file;
@@ -172,14 +176,17 @@ TProgramsEdit AddXScreenSaverProgram(const std::string& file, const std::string&
     if (ContinuesOnNextLine(part)) part.pop_back();
     value += part;
   }
+  // The daemon numbers the entries from 0, disabled ones too; blank ones
+  // (after the last "\n") are no entries.
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = value.find("\\n", start);
-    if (EntryProgram(value.substr(start, end == std::string::npos ? end : end - start)) ==
-        program) {
+    const std::string entry = value.substr(start, end == std::string::npos ? end : end - start);
+    if (EntryProgram(entry) == program) {
       edit.text = file;
       return edit;
     }
+    if (!Trim(entry).empty()) ++edit.index;
     if (end == std::string::npos) break;
     start = end + 2;
   }
@@ -201,7 +208,51 @@ TProgramsEdit AddXScreenSaverProgram(const std::string& file, const std::string&
   return edit;
 }
 
-int InstallSaver(const std::vector<std::string>& words) {
+TProgramsEdit SelectXScreenSaverProgram(const std::string& file, std::size_t index) {
+  const std::string wanted[][2] = {{"mode", "one"}, {"selected", std::to_string(index)}};
+  std::vector<std::string> lines = SplitLines(file);
+  bool found[2] = {false, false};
+  TProgramsEdit edit;
+  edit.index = index;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A logical line: this one and those it continues on.
+    std::size_t last = i;
+    while (last + 1 < lines.size() && ContinuesOnNextLine(lines[last])) ++last;
+    const std::string trimmed = Trim(lines[i]);
+    const std::size_t colon = trimmed.find(':');
+    const std::string name =
+        colon == std::string::npos
+            ? std::string()
+            : trimmed.substr(trimmed[0] == '*' ? 1 : 0, colon - (trimmed[0] == '*' ? 1 : 0));
+    for (int k = 0; k < 2; ++k) {
+      if (name != wanted[k][0]) continue;
+      found[k] = true;
+      std::string value;
+      for (std::size_t j = i; j <= last; ++j) {
+        std::string part = j == i ? trimmed.substr(colon + 1) : lines[j];
+        if (ContinuesOnNextLine(part)) part.pop_back();
+        value += part;
+      }
+      if (Trim(value) == wanted[k][1]) continue;
+      lines[i] = wanted[k][0] + ":\t" + (k == 0 ? "\t" : "") + wanted[k][1];
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  lines.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+      last = i;
+      edit.changed = true;
+    }
+    i = last;
+  }
+  for (const std::string& line : lines) edit.text += line + "\n";
+  for (int k = 0; k < 2; ++k) {
+    if (found[k]) continue;
+    edit.text += wanted[k][0] + ":\t" + (k == 0 ? "\t" : "") + wanted[k][1] + "\n";
+    edit.changed = true;
+  }
+  if (!edit.changed) edit.text = file;
+  return edit;
+}
+
+std::string CheckedShow(const std::vector<std::string>& words) {
   if (words.size() != 1 || words[0].empty() || words[0][0] == '-') {
     throw UsageError("install-saver needs exactly one SHOW");
   }
@@ -228,15 +279,28 @@ int InstallSaver(const std::vector<std::string>& words) {
   if (reader.FileList().Count() == 0) {
     throw Exception(FormatText("Cannot register %s: it shows no pictures", shown.c_str()));
   }
+  return show;
+}
+
+int InstallSaver(const std::vector<std::string>& words, bool select) {
+  const std::string show = CheckedShow(words);
+  const std::string shown = EscapeName(show);
 
   const std::string home = HomeDirectory();
   if (home.empty()) throw Exception("Cannot register the show: the home folder is not known");
   const std::string resources = home + "/.xscreensaver";
+  const std::string backup = resources + ".bak";
+  std::unique_ptr<TEditLock> lock;
   std::string before;
   switch (ResourceFileKind(resources)) {
     case TResourceFile::Missing:
       break;
     case TResourceFile::Regular: {
+      // A second install-saver waits for this one's edit instead of losing it.
+      lock = std::make_unique<TEditLock>(resources, [&] {
+        const std::string line = "waiting for another edit of " + EscapeName(resources) + " to end";
+        std::fprintf(stderr, "ssaver-pack: %s\n", line.c_str());
+      });
       TFileStream in(resources, FileOpen::Read, FileShare::DenyNone);
       before = ReadToEnd(in);
       break;
@@ -250,24 +314,52 @@ int InstallSaver(const std::vector<std::string>& words) {
       throw Exception(FormatText("Cannot register %s: %s is not a regular file", show.c_str(),
                                  resources.c_str()));
   }
-  const TProgramsEdit edit = AddXScreenSaverProgram(before, show, "--root");
+  const TProgramsEdit added = AddXScreenSaverProgram(before, show, "--root");
+  const TProgramsEdit chosen = select ? SelectXScreenSaverProgram(added.text, added.index) : added;
+  const bool changed = added.changed || chosen.changed;
+  if (changed) {
+    if (!before.empty()) {
+      TOutputFile copy(backup);
+      copy.Stream().WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
+      copy.Commit(false);
+    }
+    TOutputFile out(resources);
+    out.Stream().WriteBuffer(chosen.text.data(), static_cast<std::int64_t>(chosen.text.size()));
+    out.Commit(false);
+  }
+  lock.reset();
+
   std::string said;
-  if (!edit.changed) {
-    said = FormatText("%s is already in the programs of %s\n", shown.c_str(), resources.c_str());
-    WriteAllStdout(said.data(), said.size());
-    return kExitOk;
+  const std::string kept = before.empty() || !changed ? "" : "; the previous file is " + backup;
+  const std::string selection = FormatText("(mode: one, selected: %zu)", added.index);
+  if (!select) {
+    said =
+        added.changed
+            ? FormatText("Added %s to the programs of %s%s\n", shown.c_str(), resources.c_str(),
+                         before.empty() ? "" : (" (previous file kept as " + backup + ")").c_str())
+            : FormatText("%s is already in the programs of %s\n", shown.c_str(), resources.c_str());
+  } else if (added.changed) {
+    said = FormatText("Added %s to the programs of %s and selected it %s%s\n", shown.c_str(),
+                      resources.c_str(), selection.c_str(), kept.c_str());
+  } else if (chosen.changed) {
+    said = FormatText("%s is already in the programs of %s; selected it %s%s\n", shown.c_str(),
+                      resources.c_str(), selection.c_str(), kept.c_str());
+  } else {
+    said = FormatText("%s is already in the programs of %s and selected %s\n", shown.c_str(),
+                      resources.c_str(), selection.c_str());
   }
-  if (!before.empty()) {
-    TOutputFile backup(resources + ".bak");
-    backup.Stream().WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
-    backup.Commit(false);
+  // A running daemon notices a changed file and reads it afresh before it
+  // next blanks the screen; it is neither started nor restarted here.
+  if (changed) {
+    const std::optional<TProgramRun> daemon =
+        RunHostProgram({"xscreensaver-command", "-version"}, true, 10);
+    if (daemon && daemon->status == 0) {
+      std::string version = Trim(daemon->out.substr(0, daemon->out.find('\n')));
+      if (version.empty()) version = "XScreenSaver";
+      said += "The running daemon (" + EscapeName(version) + ") reads the new " + resources +
+              " when it next blanks the screen\n";
+    }
   }
-  TOutputFile out(resources);
-  out.Stream().WriteBuffer(edit.text.data(), static_cast<std::int64_t>(edit.text.size()));
-  out.Commit(false);
-  said =
-      FormatText("Added %s to the programs of %s%s\n", shown.c_str(), resources.c_str(),
-                 before.empty() ? "" : (" (previous file kept as " + resources + ".bak)").c_str());
   WriteAllStdout(said.data(), said.size());
   return kExitOk;
 }

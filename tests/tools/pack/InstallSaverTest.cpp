@@ -78,6 +78,58 @@ TEST(InstallSaver, AnEntryRunningTheSameProgramCountsAsThere) {
                   .changed);
 }
 
+// The show's number as the daemon counts: every entry from 0, disabled ones
+// included, blank ones (after the last "\n") not; an entry already there
+// keeps its number.
+TEST(InstallSaver, TheShowsNumberInTheList) {
+  const struct {
+    std::string list;
+    std::size_t index;
+  } cases[] = {
+      {"", 0},
+      {"programs:\n", 0},
+      {"programs: maze --root\n", 1},
+      {"programs: \\\n  maze --root \\n\\\n-\tGL: gears --root \\n\\\n  \"X\" xeyes \\n\\\n \\n\n",
+       3},
+      {"programs: \\\n  maze --root \\n\\\n- /s/show.scr --root \\n\\\n  xeyes \\n\n", 1},
+      {"programs: /s/show.scr --root \\n maze \\n\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const TProgramsEdit edit = AddXScreenSaverProgram(c.list, "/s/show.scr", "--root");
+    EXPECT_EQ(edit.index, c.index);
+    EXPECT_EQ(AddXScreenSaverProgram(edit.text, "/s/show.scr", "--root").index, c.index);
+  }
+}
+
+TEST(InstallSaver, SelectingSetsModeAndNumberAndKeepsTheRest) {
+  const std::string list = "programs: \\\n  mode: --root \\n\\\n  selected: 1 \\n\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"neither there", "lock:\tFalse\n", "lock:\tFalse\nmode:\t\tone\nselected:\t4\n"},
+      {"both there", "mode:\t\trandom\nlock: False\nselected:  -1\n",
+       "mode:\t\tone\nlock: False\nselected:\t4\n"},
+      {"resource forms, a value continued", "*mode: \\\nblank\n*selected: 0\n",
+       "mode:\t\tone\nselected:\t4\n"},
+      {"lines of the programs list are no settings", list, list + "mode:\t\tone\nselected:\t4\n"},
+      {"no final line break", "mode: one", "mode: one\nselected:\t4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TProgramsEdit edit = SelectXScreenSaverProgram(c.before, 4);
+    EXPECT_TRUE(edit.changed);
+    EXPECT_EQ(edit.text, c.after);
+    const TProgramsEdit again = SelectXScreenSaverProgram(edit.text, 4);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(again.text, edit.text);
+  }
+  // Already so, in any spacing: the file stays byte for byte.
+  EXPECT_FALSE(SelectXScreenSaverProgram("mode: one \nselected:4", 4).changed);
+}
+
 TEST(InstallSaver, PathsAreOneShellWord) {
   EXPECT_EQ(ShellQuote("/home/u/photos.scr"), "/home/u/photos.scr");
   EXPECT_EQ(ShellQuote("/home/u/my photos.scr"), "'/home/u/my photos.scr'");
@@ -158,8 +210,11 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
   ASSERT_EQ(run("bind --output show.scr one.jpg"), 0) << last.err;
   WriteWholeFile(home / ".xscreensaver", "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\n");
 
-  EXPECT_EQ(run("install-saver show.scr"), 0) << last.err;
+  EXPECT_EQ(run("install-saver --add-only show.scr"), 0) << last.err;
   const std::string once = ReadWholeFile(home / ".xscreensaver");
+  EXPECT_EQ(last.out, "Added " + (home / "show.scr").string() + " to the programs of " +
+                          (home / ".xscreensaver").string() + " (previous file kept as " +
+                          (home / ".xscreensaver.bak").string() + ")\n");
   EXPECT_NE(once.find("mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nprograms:"), std::string::npos);
   EXPECT_NE(once.find("\t" + (home / "show.scr").string() + " --root\t"), std::string::npos)
       << once;
@@ -170,12 +225,44 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
   EXPECT_EQ(ReadWholeFile(home / ".xscreensaver"), once);
   EXPECT_NE(last.out.find("already"), std::string::npos);
 
+  // Selecting: a show listed after another gets its number; the file it
+  // changed is kept, and a second run changes nothing.
+  fs::copy_file(home / "show.scr", home / "second.scr");
+  ASSERT_EQ(run("install-saver --add-only second.scr"), 0) << last.err;
+  const std::string listed = ReadWholeFile(home / ".xscreensaver");
+  const std::string resources = (home / ".xscreensaver").string();
+  const std::string second = (home / "second.scr").string();
+  ASSERT_EQ(run("install-saver second.scr"), 0) << last.err;
+  EXPECT_EQ(last.out, second + " is already in the programs of " + resources +
+                          "; selected it (mode: one, selected: 1); the previous file is " +
+                          resources + ".bak\n");
+  EXPECT_EQ(ReadWholeFile(home / ".xscreensaver.bak"), listed);
+  const std::string selected = ReadWholeFile(home / ".xscreensaver");
+  EXPECT_NE(selected.find("mode:\t\tone\nselected:\t1\n"), std::string::npos) << selected;
+  ASSERT_EQ(run("install-saver second.scr"), 0) << last.err;
+  EXPECT_EQ(last.out, second + " is already in the programs of " + resources +
+                          " and selected (mode: one, selected: 1)\n");
+  EXPECT_EQ(ReadWholeFile(home / ".xscreensaver"), selected);
+  fs::remove(home / ".xscreensaver");
+  fs::remove(home / ".xscreensaver.bak");
+  ASSERT_EQ(run("install-saver second.scr"), 0) << last.err;
+  EXPECT_EQ(last.out, "Added " + second + " to the programs of " + resources +
+                          " and selected it (mode: one, selected: 0)\n");
+  EXPECT_FALSE(fs::exists(home / ".xscreensaver.bak"));
+  WriteWholeFile(home / ".xscreensaver", once);
+
   const struct {
     const char* args;
     int status;
     const char* message;
   } refusals[] = {
       {"install-saver", 2, "install-saver needs exactly one SHOW"},
+      {"install-saver --select show.scr", 2, "install-saver takes --select with --host mate only"},
+      {"install-saver --prefix /tmp show.scr", 2,
+       "install-saver takes --prefix with --host mate only"},
+      {"install-saver --host mate --add-only show.scr", 2,
+       "install-saver takes --add-only for XScreenSaver only"},
+      {"install-saver --host gnome show.scr", 2, "--host takes xscreensaver or mate"},
       {"install-saver missing.scr", 1, "it is not a regular file"},
       {"install-saver one.jpg", 1, "it is not executable"},
       {"install-saver /bin/true", 1,
