@@ -2,8 +2,9 @@
 # Standing alone under a Wayland compositor: headless sway with two outputs
 # of different sizes side by side. The show, started with the session's
 # environment (WAYLAND_DISPLAY and XWayland's DISPLAY both set, as an idle
-# tool starts it), covers both outputs with the picture centred on each, and
-# a key from a virtual keyboard ends it with status 0.
+# tool starts it), covers both outputs with the picture centred on each, an
+# output added meanwhile too, and a key from a virtual keyboard ends it with
+# status 0.
 #
 # Not tested: the pointer. Headless sway has no pointer device, and Debian
 # ships no client of the virtual-pointer protocol; clicks and moves reach the
@@ -77,8 +78,13 @@ shot_shows() {
   [[ $(convert "$shot" -alpha off -format '%[pixel:p{0,0}]' info:) == 'srgb(0,0,0)' ]] || return 1
   [[ $(convert "$shot" -alpha off -fuzz 10% -trim -format '%wx%h%X%Y' info: 2>/dev/null) == "$2" ]] ||
     return 1
+  # The picture's middle is its red.
+  local w=${2%%x*} rest=${2#*x} h x y
+  IFS=+ read -r h x y <<<"$rest"
+  local at="p{$((x + w / 2)),$((y + h / 2))}"
   local -a rgb
-  read -r -a rgb <<<"$(convert "$shot" -alpha off -format '%[fx:int(255*p{960,540}.r)] %[fx:int(255*p{960,540}.g)] %[fx:int(255*p{960,540}.b)]' info:)"
+  read -r -a rgb <<<"$(convert "$shot" -alpha off \
+    -format "%[fx:int(255*$at.r)] %[fx:int(255*$at.g)] %[fx:int(255*$at.b)]" info:)"
   ((rgb[0] > 200 && rgb[1] < 40 && rgb[2] < 40))
 }
 
@@ -90,10 +96,21 @@ wait_until 20 shot_shows "$first" 801x601+559+239 ||
 wait_until 10 shot_shows "$second" 801x601+239+211 ||
   fail "$second (1280x1024) does not show the picture centred: $(convert "$work/$second.png" -alpha off -fuzz 10% -trim -format '%wx%h%X%Y' info: 2>&1)"
 
+# An output that comes while the show runs gets a window and the picture.
+in_session swaymsg create_output >/dev/null
+three_outputs() { [[ $(outputs | wc -l) == 3 ]]; }
+wait_until 10 three_outputs || fail "no third output: $(outputs | xargs)"
+read -r third size <<<"$(outputs | grep -v -e "^$first " -e "^$second " | head -n1)"
+size=${size%%+*}
+width=${size%x*} height=${size#*x}
+wait_until 10 shot_shows "$third" "801x601+$(((width - 801) / 2))+$(((height - 601) / 2))" ||
+  fail "a new output $third ($size) does not show the picture centred: $(convert "$work/$third.png" -alpha off -fuzz 10% -trim -format '%wx%h%X%Y' info: 2>&1); $(cat "$work/show.err")"
+alive "$app_pid" || fail "the show ended when an output came: $(cat "$work/show.err")"
+
 # The virtual keyboard is made first and pressed a moment later, as a real
 # keyboard is there before its key: a press that comes with the keyboard is
 # only part of the keyboard's entering state, which no client takes as a key.
 in_session wtype -s 300 -P space -s 200 -p space
 wait_app "$app_pid" 10
 [[ $app_exit == 0 ]] || fail "a key: ended with status $app_exit: $(cat "$work/show.err")"
-echo "wayland: both outputs covered, the picture centred on each, a key ends it"
+echo "wayland: both outputs covered, the picture centred on each, a new output taken in, a key ends it"
