@@ -9,6 +9,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/Format.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/Form.h"
@@ -98,28 +102,60 @@ TWindowEvent Translate(const SDL_Event& e) {
   return out;
 }
 
-// A canvas over a window surface during one paint.
+// A canvas over the window surfaces of one paint, each showing its part of
+// the form's client area.
 class TSurfaceCanvas final : public TCanvas {
  public:
-  explicit TSurfaceCanvas(SDL_Surface* surface) : surface_(surface) {}
-  std::int32_t Width() const override { return surface_->w; }
-  std::int32_t Height() const override { return surface_->h; }
+  struct TPart {
+    SDL_Surface* Surface;
+    TRect Area;
+  };
+  TSurfaceCanvas(std::vector<TPart> parts, std::int32_t width, std::int32_t height)
+      : parts_(std::move(parts)), width_(width), height_(height) {}
+  std::int32_t Width() const override { return width_; }
+  std::int32_t Height() const override { return height_; }
 
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     // Wraps the visible part in place: nothing the size of the picture is made.
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(source.Data), source.Width, source.Height, 24,
         static_cast<int>(source.Stride), SDL_PIXELFORMAT_RGB24);
-    if (part == nullptr) return;
-    SDL_Rect target{destX, destY, source.Width, source.Height};
-    SDL_BlitSurface(part, nullptr, surface_, &target);
-    SDL_FreeSurface(part);
+    if (pixels == nullptr) return;
+    for (const TPart& part : parts_) {
+      // SDL clips what falls outside this part's surface.
+      SDL_Rect target{destX - part.Area.Left, destY - part.Area.Top, source.Width, source.Height};
+      SDL_BlitSurface(pixels, nullptr, part.Surface, &target);
+    }
+    SDL_FreeSurface(pixels);
   }
 
  private:
-  SDL_Surface* surface_;
+  std::vector<TPart> parts_;
+  std::int32_t width_;
+  std::int32_t height_;
 };
+
+// Each display's bounds as SDL sees them, in its order (the primary first).
+std::vector<TRect> SdlDisplayBounds() {
+  std::vector<TRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    displays.push_back(SDL_GetDisplayBounds(i, &r) == 0 ? TRect{r.x, r.y, r.w, r.h} : TRect{});
+  }
+  return displays;
+}
+
+std::uint32_t WindowIdOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      return e.button.windowID;
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace
 
@@ -139,9 +175,6 @@ void PrepareProcessForToolkit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // We are the screen saver; the session's own one is not ours to hold off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // Paint straight into the X server's image of the window; a GL renderer
-  // would only add threads and memory to show one picture a second.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL connects to the session bus for input methods and screen-saver
   // inhibition, neither of which we use. Where no bus is named, libdbus
   // would autolaunch one that outlives us (dbus-launch and a dbus-daemon
@@ -159,6 +192,7 @@ void PrepareProcessForToolkit() {
 
 TSdlWindow::TSdlWindow(TForm& form)
     : form_(form), covering_(form.WindowState == TWindowState::Maximized) {
+  ChooseVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EDisplayError(FormatText("Cannot open the display: %s", SDL_GetError()));
   }
@@ -171,64 +205,136 @@ TSdlWindow::TSdlWindow(TForm& form)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EDisplayError("Cannot open the display: there is no screen to show on (is DISPLAY set?)");
   }
-  Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (form.BorderStyle == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
-  if (form.BorderStyle == TBorderStyle::Sizeable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(form.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             640, 480, flags);
-  if (window_ == nullptr) {
-    const std::string reason = SDL_GetError();
+  PrepareVideoDriver();
+  perDisplay_ = covering_ && CoversWithWindowPerDisplay();
+  try {
+    if (perDisplay_) {
+      CoverEachDisplay();
+    } else {
+      std::uint32_t flags = SDL_WINDOW_HIDDEN;
+      if (form.BorderStyle == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
+      if (form.BorderStyle == TBorderStyle::Sizeable) flags |= SDL_WINDOW_RESIZABLE;
+      panes_.push_back(TPane{
+          OpenWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags), TRect{}});
+      displayFd_ = DisplayConnectionFd(Handle());
+      if (covering_) {
+        displayEvents_ = WatchDisplayChanges(Handle());
+        CoverDesktop();
+      }
+    }
+  } catch (...) {
+    ClosePanes();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw EDisplayError(FormatText("Cannot open the display: %s", reason.c_str()));
-  }
-  displayFd_ = DisplayConnectionFd(window_);
-  if (covering_) {
-    displayEvents_ = WatchDisplayChanges(window_);
-    CoverDesktop();
+    throw;
   }
   SDL_StopTextInput();
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
-  SDL_SetWindowInputFocus(window_);
-  int w = 0;
-  int h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  form_.SetSize(w, h);
+  for (const TPane& pane : panes_) SDL_ShowWindow(pane.Window);
+  SDL_RaiseWindow(Handle());
+  SDL_SetWindowInputFocus(Handle());
+  if (!perDisplay_) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(Handle(), &w, &h);
+    form_.SetSize(w, h);
+  }
+}
+
+SDL_Window* TSdlWindow::OpenWindow(int x, int y, int width, int height, std::uint32_t flags) {
+  SDL_Window* window = SDL_CreateWindow(form_.Caption.c_str(), x, y, width, height, flags);
+  if (window == nullptr) {
+    throw EDisplayError(FormatText("Cannot open the display: %s", SDL_GetError()));
+  }
+  return window;
 }
 
 void TSdlWindow::CoverDesktop() {
-  std::vector<TRect> monitors = DisplayMonitors(window_);
-  if (monitors.empty()) {
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-      SDL_Rect r;
-      if (SDL_GetDisplayBounds(i, &r) == 0) monitors.push_back(TRect{r.x, r.y, r.w, r.h});
-    }
-  }
+  std::vector<TRect> monitors = DisplayMonitors(Handle());
+  if (monitors.empty()) monitors = SdlDisplayBounds();
   const TDesktop desktop = DesktopOf(monitors);
   if (desktop.Monitors.empty()) return;
   // Placed by its own request: without a window manager (a bare X server)
   // nothing else would size it.
-  SDL_SetWindowPosition(window_, desktop.Bounds.Left, desktop.Bounds.Top);
-  SDL_SetWindowSize(window_, desktop.Bounds.Width, desktop.Bounds.Height);
+  SDL_SetWindowPosition(Handle(), desktop.Bounds.Left, desktop.Bounds.Top);
+  SDL_SetWindowSize(Handle(), desktop.Bounds.Width, desktop.Bounds.Height);
   form_.SetPosition(desktop.Bounds.Left, desktop.Bounds.Top);
   form_.SetMonitors(desktop.Monitors);
+}
+
+void TSdlWindow::CoverEachDisplay() {
+  const std::vector<TRect> displays = SdlDisplayBounds();
+  const TDesktop desktop = DesktopOf(displays);
+  if (desktop.Monitors.empty()) {
+    throw EDisplayError("Cannot open the display: there is no screen to show on");
+  }
+  // Displays come and go as a whole: every window is made anew.
+  ClosePanes();
+  for (const TRect& monitor : desktop.Monitors) {
+    const TRect bounds{monitor.Left + desktop.Bounds.Left, monitor.Top + desktop.Bounds.Top,
+                       monitor.Width, monitor.Height};
+    const auto display =
+        static_cast<int>(std::find(displays.begin(), displays.end(), bounds) - displays.begin());
+    panes_.push_back(TPane{nullptr, monitor});
+    panes_.back().Window =
+        OpenWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
+                   SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), monitor.Width, monitor.Height,
+                   SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  form_.SetPosition(desktop.Bounds.Left, desktop.Bounds.Top);
+  form_.SetSize(desktop.Bounds.Width, desktop.Bounds.Height);
+  form_.SetMonitors(desktop.Monitors);
+}
+
+void TSdlWindow::ClosePanes() noexcept {
+  for (const TPane& pane : panes_) {
+    if (pane.Window != nullptr) SDL_DestroyWindow(pane.Window);
+  }
+  panes_.clear();
+}
+
+TRect TSdlWindow::AreaOf(std::uint32_t windowId) const {
+  for (const TPane& pane : panes_) {
+    if (SDL_GetWindowID(pane.Window) == windowId) return pane.Area;
+  }
+  return TRect{};
 }
 
 TWindowEvent TSdlWindow::Take(const SDL_Event& e) {
   const bool displayChange =
       e.type == SDL_DISPLAYEVENT ||
       (e.type == SDL_SYSWMEVENT && IsDisplayChange(*e.syswm.msg, displayEvents_));
-  if (!covering_ || !displayChange) return Translate(e);
+  if (!covering_ || !displayChange) {
+    TWindowEvent out = Translate(e);
+    if (perDisplay_) {
+      // Positions are the form's, whichever display's window the pointer is in.
+      const TRect area = AreaOf(WindowIdOf(e));
+      out.x += area.Left;
+      out.y += area.Top;
+      // A window's own size is the compositor's to give; the form keeps the
+      // desktop's.
+      if (out.kind == TWindowEvent::Kind::Resized) out.kind = TWindowEvent::Kind::Exposed;
+    }
+    return out;
+  }
   // A monitor came or went: cover what there is now and paint it afresh.
-  CoverDesktop();
+  if (perDisplay_) {
+    CoverEachDisplay();
+    for (const TPane& pane : panes_) SDL_ShowWindow(pane.Window);
+  } else {
+    CoverDesktop();
+  }
   TWindowEvent out;
   out.kind = TWindowEvent::Kind::Resized;
-  SDL_GetWindowSize(window_, &out.x, &out.y);
+  if (perDisplay_) {
+    out.x = form_.Width();
+    out.y = form_.Height();
+  } else {
+    SDL_GetWindowSize(Handle(), &out.x, &out.y);
+  }
   return out;
 }
 
 TSdlWindow::~TSdlWindow() {
-  SDL_DestroyWindow(window_);
+  ClosePanes();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -260,13 +366,23 @@ bool TSdlWindow::PollEvent(TWindowEvent& event) {
 }
 
 void TSdlWindow::Paint() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  form_.SetSize(surface->w, surface->h);
-  SDL_FillRect(surface, nullptr,
-               SDL_MapRGB(surface->format, form_.Color.R, form_.Color.G, form_.Color.B));
-  TSurfaceCanvas canvas(surface);
-  form_.PaintOn(canvas, [&] { SDL_UpdateWindowSurface(window_); });
+  std::vector<TSurfaceCanvas::TPart> parts;
+  for (TPane& pane : panes_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(pane.Window);
+    if (surface == nullptr) return;
+    // One window over the desktop is the whole client area, at its size.
+    if (!perDisplay_) {
+      pane.Area = TRect{0, 0, surface->w, surface->h};
+      form_.SetSize(surface->w, surface->h);
+    }
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGB(surface->format, form_.Color.R, form_.Color.G, form_.Color.B));
+    parts.push_back({surface, pane.Area});
+  }
+  TSurfaceCanvas canvas(std::move(parts), form_.Width(), form_.Height());
+  form_.PaintOn(canvas, [&] {
+    for (const TPane& pane : panes_) SDL_UpdateWindowSurface(pane.Window);
+  });
 }
 
 std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {

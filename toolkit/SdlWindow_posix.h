@@ -18,7 +18,9 @@ class TForm;
 
 // The main form's window: borderless and over every monitor when the form
 // says so, shown, raised and given the input focus. A change of monitors
-// while it is shown is followed.
+// while it is shown is followed. Where the driver can place a window (X11)
+// one window lies over the whole desktop; where it cannot (Wayland) each
+// display gets a full-screen window of its own showing its part of the form.
 class TSdlWindow final : public TNativeWindow {
  public:
   explicit TSdlWindow(TForm& form);
@@ -28,19 +30,44 @@ class TSdlWindow final : public TNativeWindow {
   bool PollEvent(TWindowEvent& event) override;
   void Paint() override;
 
-  SDL_Window* Handle() const noexcept { return window_; }
+  // The first (the primary display's) window: the parent of boxes.
+  SDL_Window* Handle() const noexcept { return panes_.front().Window; }
 
  private:
+  // One SDL window and the part of the form's client area it shows.
+  struct TPane {
+    SDL_Window* Window = nullptr;
+    TRect Area;
+  };
+
+  SDL_Window* OpenWindow(int x, int y, int width, int height, std::uint32_t flags);
   // Puts the window over the desktop and tells the form its monitors.
   void CoverDesktop();
+  // Gives each display a full-screen window and tells the form its monitors.
+  void CoverEachDisplay();
+  void ClosePanes() noexcept;
   TWindowEvent Take(const SDL_Event& e);
+  // The offset of an event's window in the form's client area.
+  TRect AreaOf(std::uint32_t windowId) const;
 
   TForm& form_;
-  SDL_Window* window_ = nullptr;
-  bool covering_ = false;   // over the desktop, following its monitors
-  int displayFd_ = -1;      // the X connection we wait on, when there is one
-  int displayEvents_ = -1;  // the X server's first event number of monitor changes
+  std::vector<TPane> panes_;
+  bool covering_ = false;    // over the desktop, following its monitors
+  bool perDisplay_ = false;  // a window per display instead of one over all
+  int displayFd_ = -1;       // the X connection we wait on, when there is one
+  int displayEvents_ = -1;   // the X server's first event number of monitor changes
 };
+
+// The runtime choice of SDL's video driver (SdlVideoDriver_posix.cpp).
+
+// Before SDL's video starts: prefers the native Wayland driver in a Wayland
+// session, unless SDL_VIDEODRIVER names one.
+void ChooseVideoDriver();
+// After it started: the hints the chosen driver needs.
+void PrepareVideoDriver();
+// Whether covering the desktop takes a full-screen window per display: the
+// driver cannot place windows.
+bool CoversWithWindowPerDisplay();
 
 // What the X side offers (SdlDisplay_x11.cpp); every answer is "none" when
 // the window is not on X.
