@@ -31,6 +31,10 @@ mkdir -m 700 "$runtime"
 printf 'xwayland enable\n' >"$work/sway.conf"
 chmod 644 "$work/sway.conf"
 session=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime")
+# The sanitizers' settings of the tree under test travel into the session.
+for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [[ -n ${!setting:-} ]] && session+=("$setting=${!setting}")
+done
 
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
