@@ -1,7 +1,9 @@
 #include "tools/pack/PictureChoice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -101,10 +103,13 @@ ChosenPictures ChoosePictures(const PictureRequest& request,
     }
     // The show would fail on it every time it came round.
     if (std::int64_t{facts->width} * facts->height > kMaxPicturePixels) {
-      throw Exception(FormatText(
-          "%s is %d x %d pixels: a show decodes pictures of at most 134217728 pixels (2^27, "
-          "about 11585 x 11585)",
-          picture.path.c_str(), facts->width, facts->height));
+      const auto side = static_cast<long long>(std::sqrt(static_cast<double>(kMaxPicturePixels)));
+      throw Exception(
+          FormatText("%s is %d x %d pixels: a show decodes pictures of at most %lld pixels (2^%d, "
+                     "about %lld x %lld)",
+                     picture.path.c_str(), facts->width, facts->height,
+                     static_cast<long long>(kMaxPicturePixels),
+                     std::countr_zero(static_cast<std::uint64_t>(kMaxPicturePixels)), side, side));
     }
     key.takenAt = std::move(facts->takenAt);
     named.push_back({picture.path, picture.name, input.inFolder});
