@@ -217,9 +217,6 @@ TEST(Caption, NameWithoutExtensionDateOrBoth) {
 }
 
 TEST_F(ShowTest, ACaptionChangesOnlyTheBottomLeftCornerOfItsMonitor) {
-#ifdef _WIN32
-  GTEST_SKIP() << "captions are not drawn on Windows yet";
-#endif
   Start({{120, 0, 0}}, 400, 300);
   form_.SetSize(800, 300);
   form_.SetMonitors({{0, 0, 400, 300}, {400, 0, 400, 300}});
