@@ -50,9 +50,7 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   out += FormatText("\\x%02X", static_cast<unsigned>(byte));
 }
 
-}  // namespace
-
-std::string EscapeName(std::string_view name) {
+std::string Escape(std::string_view name, bool backslash) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
@@ -67,7 +65,7 @@ std::string EscapeName(std::string_view name) {
       for (std::size_t k = 0; k < length; ++k)
         AppendEscaped(out, static_cast<unsigned char>(name[i + k]));
       i += length;
-    } else if (codePoint == '\\') {
+    } else if (backslash && codePoint == '\\') {
       out += "\\\\";
       ++i;
     } else {
@@ -76,6 +74,16 @@ std::string EscapeName(std::string_view name) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string EscapeName(std::string_view name) {
+  return Escape(name, true);
+}
+
+std::string EscapeText(std::string_view text) {
+  return Escape(text, false);
 }
 
 }  // namespace ssaver

@@ -14,4 +14,8 @@ namespace ssaver {
 // becomes "\\" so the escaped form reads back unambiguously.
 std::string EscapeName(std::string_view name);
 
+// text (a message, a path) escaped the same way, but with its backslashes as
+// they are: shown, never read back, and on Windows they separate folders.
+std::string EscapeText(std::string_view text);
+
 }  // namespace ssaver

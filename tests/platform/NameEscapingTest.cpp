@@ -40,5 +40,12 @@ TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
   for (const auto& c : cases) EXPECT_EQ(EscapeName(c.name), c.shown) << c.shown;
 }
 
+// Messages and paths: escaped alike, but a Windows path keeps its separators.
+TEST(EscapeText, KeepsBackslashesAndEscapesTheRest) {
+  EXPECT_EQ(EscapeText("Z:\\photos\\a.scr"), "Z:\\photos\\a.scr");
+  EXPECT_EQ(EscapeText("cannot reach q/x\ny: denied"), "cannot reach q/x\\x0Ay: denied");
+  EXPECT_EQ(EscapeText("gpj.\xE2\x80\xAEexe"), "gpj.\\xE2\\x80\\xAEexe");
+}
+
 }  // namespace
 }  // namespace ssaver

@@ -45,4 +45,34 @@ convert -size 20x20 xc:'#a02060' -quality 90 "$work/pictures/more.jpg"
   fail "add then remove left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
 cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the edited show lost its executable"
 
-echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove"
+# Two edits of one show at once take turns: the first holds the show's edit
+# lock while it reads its picture from standard input, a FIFO kept open here;
+# the second says it waits, and both pictures end up in the show.
+convert -size 24x24 xc:'#20a060' -quality 90 "$work/pictures/quick.jpg"
+convert -size 28x28 xc:'#6020a0' -quality 90 "$work/pictures/slow.jpg"
+mkfifo "$work/slow.fifo"
+exec 7<>"$work/slow.fifo"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" - \
+  --name slow.jpg <"$work/slow.fifo" >/dev/null 2>"$work/slow.err" &
+slow=$!
+started+=("$slow")
+# Wine opens files in its server: the show is open there once the first edit
+# holds it (it locks the show before it reads anything).
+show_open() { find /proc/[0-9]*/fd -lname "$work/Slides.scr" 2>/dev/null | grep -q .; }
+wait_until 60 show_open || fail "the first edit never opened the show: $(cat "$work/slow.err")"
+"${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" \
+  "$(windows_path "$work/pictures/quick.jpg")" >/dev/null 2>"$work/quick.err" &
+quick=$!
+started+=("$quick")
+waiting="ssaver-pack: waiting for another edit of $(windows_path "$work/Slides.scr") to end"
+wait_until 60 grep -qxF "$waiting" "$work/quick.err" ||
+  fail "the second edit did not wait: $(cat "$work/quick.err")"
+cat "$work/pictures/slow.jpg" >&7
+exec 7>&-
+wait_app "$slow" 60
+((app_exit == 0)) || fail "the first edit failed: $(cat "$work/slow.err")"
+wait_app "$quick" 60
+((app_exit == 0)) || fail "the second edit failed: $(cat "$work/quick.err")"
+[[ $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs) == "more.jpg slow.jpg quick.jpg" ]] ||
+  fail "two edits at once left: $("$bin/ssaver-pack" list "$work/Slides.scr" | xargs)"
+echo "wine tools: binary standard streams, \\ in paths, ssaver.scr beside ssaver-pack.exe, add and remove, edits take turns"

@@ -11,7 +11,7 @@
 namespace ssaver::tools {
 
 void ReportError(const char* toolName, const Exception& error) {
-  WriteReportLine(toolName, EscapeName(MessageWithReason(error)));
+  WriteReportLine(toolName, EscapeText(MessageWithReason(error)));
 }
 
 int RunTool(const char* toolName, const std::function<int()>& body) {

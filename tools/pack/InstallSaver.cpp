@@ -258,7 +258,7 @@ std::string CheckedShow(const std::vector<std::string>& words) {
   }
   namespace fs = std::filesystem;
   const std::string show = fs::absolute(fs::path(words[0])).lexically_normal().string();
-  const std::string shown = EscapeName(show);
+  const std::string shown = EscapeText(show);
   for (const char c : show) {
     // The resource file reads "\" as an escape and a line break ends an entry.
     if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == 0x7f) {
@@ -284,7 +284,7 @@ std::string CheckedShow(const std::vector<std::string>& words) {
 
 int InstallSaver(const std::vector<std::string>& words, bool select) {
   const std::string show = CheckedShow(words);
-  const std::string shown = EscapeName(show);
+  const std::string shown = EscapeText(show);
 
   const std::string home = HomeDirectory();
   if (home.empty()) throw Exception("Cannot register the show: the home folder is not known");
@@ -298,7 +298,7 @@ int InstallSaver(const std::vector<std::string>& words, bool select) {
     case TResourceFile::Regular: {
       // A second install-saver waits for this one's edit instead of losing it.
       lock = std::make_unique<TEditLock>(resources, [&] {
-        const std::string line = "waiting for another edit of " + EscapeName(resources) + " to end";
+        const std::string line = "waiting for another edit of " + EscapeText(resources) + " to end";
         std::fprintf(stderr, "ssaver-pack: %s\n", line.c_str());
       });
       TFileStream in(resources, FileOpen::Read, FileShare::DenyNone);
@@ -356,7 +356,7 @@ int InstallSaver(const std::vector<std::string>& words, bool select) {
     if (daemon && daemon->status == 0) {
       std::string version = Trim(daemon->out.substr(0, daemon->out.find('\n')));
       if (version.empty()) version = "XScreenSaver";
-      said += "The running daemon (" + EscapeName(version) + ") reads the new " + resources +
+      said += "The running daemon (" + EscapeText(version) + ") reads the new " + resources +
               " when it next blanks the screen\n";
     }
   }

@@ -49,7 +49,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 int InstallMateSaver(const std::vector<std::string>& words, const std::string* prefix,
                      bool select) {
   const std::string show = CheckedShow(words);
-  const std::string shown = EscapeName(show);
+  const std::string shown = EscapeText(show);
   const std::string root =
       prefix ? fs::absolute(fs::path(*prefix)).lexically_normal().string() : std::string("/usr");
   const std::string savers = (fs::path(root) / "lib/mate-screensaver/mate-screensaver").string();
@@ -62,12 +62,12 @@ int InstallMateSaver(const std::vector<std::string>& words, const std::string* p
       // A packager's tree: the folders are made as the package will have them.
       std::error_code error;
       fs::create_directories(folder, error);
-      if (error) throw refuse("cannot make " + EscapeName(folder) + ": " + error.message());
+      if (error) throw refuse("cannot make " + EscapeText(folder) + ": " + error.message());
     } else if (GetFileInfo(folder).kind != FileKind::Directory) {
-      throw refuse(EscapeName(folder) + " does not exist (is mate-screensaver installed?)");
+      throw refuse(EscapeText(folder) + " does not exist (is mate-screensaver installed?)");
     }
     if (::access(folder.c_str(), W_OK) != 0) {
-      throw refuse(EscapeName(folder) + " is not writable (run it as root, or give --prefix DIR)");
+      throw refuse(EscapeText(folder) + " is not writable (run it as root, or give --prefix DIR)");
     }
   }
 
@@ -91,8 +91,8 @@ int InstallMateSaver(const std::vector<std::string>& words, const std::string* p
   fs::permissions(program, fs::perms(0755), ignored);
   if (!entryThere) fs::permissions(entry, fs::perms(0644), ignored);
 
-  std::string said = "Installed " + shown + " for MATE as " + EscapeName(program) +
-                     (entryThere ? " (its entry " : " with the entry ") + EscapeName(entry) +
+  std::string said = "Installed " + shown + " for MATE as " + EscapeText(program) +
+                     (entryThere ? " (its entry " : " with the entry ") + EscapeText(entry) +
                      (entryThere ? " was there)" : "");
   if (!select) {
     said += "; choose it with: " + std::string(kChoiceTyped) + "\n";

@@ -54,7 +54,7 @@ class FolderWalk {
   void Unreachable(const std::string& path, const std::string& reason) {
     ++inputs_.unreachable;
     const std::string line = FormatText("cannot reach %s: %s", path.c_str(), reason.c_str());
-    std::fprintf(stderr, "ssaver-pack: %s\n", EscapeName(line).c_str());
+    std::fprintf(stderr, "ssaver-pack: %s\n", EscapeText(line).c_str());
   }
 
   void Below(const std::string& folder, std::vector<std::string>& files) {

@@ -29,7 +29,7 @@ std::string FirstBase(TShowPlatform platform, const std::vector<std::string>& pl
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (GetFileInfo(places[i]).kind == FileKind::Regular) return places[i];
     if (i > 0) looked += i + 1 == places.size() ? " and " : ", ";
-    looked += EscapeName(places[i]);
+    looked += EscapeText(places[i]);
   }
   throw Exception(std::string("no ") + (platform == TShowPlatform::Windows ? "Windows" : "Linux") +
                   " base found (looked for " + looked + "); use --base EXE");

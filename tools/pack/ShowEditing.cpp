@@ -15,7 +15,7 @@ namespace {
 
 void SayWaiting(const std::string& show) {
   std::fprintf(stderr, "ssaver-pack: waiting for another edit of %s to end\n",
-               EscapeName(show).c_str());
+               EscapeText(show).c_str());
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ BindTotals TShowEdit::Rewrite(const std::vector<std::string>& removed,
     std::fprintf(stderr,
                  "ssaver-pack: warning: the entries of %s are encrypted, the pictures added are "
                  "not (--encrypt encrypts them)\n",
-                 EscapeName(show_).c_str());
+                 EscapeText(show_).c_str());
   }
 
   TOutputFile out(show_);
