@@ -44,7 +44,9 @@ TEST(EscapeName, ShowsPrintableUtf8AndEscapesTheRest) {
 TEST(EscapeText, KeepsBackslashesAndEscapesTheRest) {
   EXPECT_EQ(EscapeText("Z:\\photos\\a.scr"), "Z:\\photos\\a.scr");
   EXPECT_EQ(EscapeText("cannot reach q/x\ny: denied"), "cannot reach q/x\\x0Ay: denied");
-  EXPECT_EQ(EscapeText("gpj.\xE2\x80\xAEexe"), "gpj.\\xE2\\x80\\xAEexe");
+  EXPECT_EQ(EscapeText("gpj.\xE2\x80\xAE"
+                       "exe"),
+            "gpj.\\xE2\\x80\\xAEexe");
 }
 
 }  // namespace
