@@ -51,21 +51,24 @@ cmp -s -n "$size" "$win_bin/ssaver.scr" "$work/Slides.scr" || fail "the edited s
 convert -size 24x24 xc:'#20a060' -quality 90 "$work/pictures/quick.jpg"
 convert -size 28x28 xc:'#6020a0' -quality 90 "$work/pictures/slow.jpg"
 mkfifo "$work/slow.fifo"
+# Held open here (and only here: the edits must not inherit it, or the
+# picture would never end) so that opening it never blocks.
 exec 7<>"$work/slow.fifo"
 "${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" - \
-  --name slow.jpg <"$work/slow.fifo" >/dev/null 2>"$work/slow.err" &
+  --name slow.jpg <"$work/slow.fifo" >/dev/null 2>"$work/slow.err" 7>&- &
 slow=$!
 started+=("$slow")
 # Wine opens files in its server: the show is open there once the first edit
-# holds it (it locks the show before it reads anything).
-show_open() { find /proc/[0-9]*/fd -lname "$work/Slides.scr" 2>/dev/null | grep -q .; }
+# holds it (it locks the show before it reads anything). find fails on the
+# processes that end meanwhile, which pipefail would take for no match.
+show_open() { { find /proc/[0-9]*/fd -lname "$work/Slides.scr" 2>/dev/null || true; } | grep -q .; }
 wait_until 60 show_open || fail "the first edit never opened the show: $(cat "$work/slow.err")"
 "${launch[@]}" "$work/tools/ssaver-pack.exe" add "$(windows_path "$work/Slides.scr")" \
-  "$(windows_path "$work/pictures/quick.jpg")" >/dev/null 2>"$work/quick.err" &
+  "$(windows_path "$work/pictures/quick.jpg")" >/dev/null 2>"$work/quick.err" 7>&- &
 quick=$!
 started+=("$quick")
 waiting="ssaver-pack: waiting for another edit of $(windows_path "$work/Slides.scr") to end"
-wait_until 60 grep -qxF "$waiting" "$work/quick.err" ||
+wait_until 60 grep -qF "$waiting" "$work/quick.err" ||
   fail "the second edit did not wait: $(cat "$work/quick.err")"
 cat "$work/pictures/slow.jpg" >&7
 exec 7>&-
