@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,15 +200,22 @@ class TChildDecoder final : public TPictureDecoder {
     }
   }
 
-  void Stop() noexcept {
+  void Stop() noexcept { Reap(true); }
+
+  // Closes our end and waits for the child (killed first when asked); its
+  // wait status, or nothing when there was no child to wait for.
+  std::optional<int> Reap(bool kill) noexcept {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-      }
+    if (pid_ <= 0) return std::nullopt;
+    if (kill) ::kill(pid_, SIGKILL);
+    int status = 0;
+    pid_t ended = -1;
+    while ((ended = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+    if (ended <= 0) return std::nullopt;
+    return status;
   }
 
   template <typename T>
@@ -234,16 +242,10 @@ class TChildDecoder final : public TPictureDecoder {
 
   // The child ended without an answer: how it ended is the reason.
   [[noreturn]] void ChildFailed() {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
-    int status = 0;
-    pid_t ended = -1;
-    while ((ended = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
+    const std::optional<int> status = Reap(false);
     const std::string decoder = std::string("the ") + PictureKindName(kind_) + " decoder";
-    if (ended > 0 && WIFSIGNALED(status) &&
-        (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
+    if (status && WIFSIGNALED(*status) &&
+        (WTERMSIG(*status) == SIGXCPU || WTERMSIG(*status) == SIGKILL)) {
       throw EPicture(decoder + " took too long on this picture");
     }
     throw EPicture(decoder + " crashed on this picture");
