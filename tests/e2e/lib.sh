@@ -169,3 +169,16 @@ press_return_in() {
   xdotool windowfocus "$1" 2>/dev/null || true
   xdotool key Return
 }
+
+# dismiss_box NAME SECONDS: presses Return in the box named NAME until it is
+# gone; a box just mapped (under Wine above all) may not take the first key.
+dismiss_box() {
+  local deadline=$((SECONDS + $2)) id
+  while id=$(windows_named "$1" | head -n1); [[ -n $id ]]; do
+    ((SECONDS < deadline)) || return 1
+    press_return_in "$id"
+    wait_until 2 box_gone "$1" || true
+  done
+}
+
+box_gone() { [[ -z $(windows_named "$1") ]]; }

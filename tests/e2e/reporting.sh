@@ -30,9 +30,8 @@ wait_until 20 window_shown Slides || fail "no box titled Slides: $(cat "$work/no
 window_shown MainForm && fail "the window was shown before the box was dismissed"
 [[ $(cat "$work/noarchive.err") == "Slides: $signature" ]] ||
   fail "standard error says: $(cat "$work/noarchive.err")"
-press_return_in "$(windows_named Slides | head -n1)"
+dismiss_box Slides 20 || fail "the box stayed"
 wait_until 20 window_shown MainForm || fail "no window after the box"
-wait_until 10 bash -c "! xwininfo -root -tree | grep -q '\"Slides\":'" || fail "the box stayed"
 sleep 0.5
 screenshot "$work/noarchive.rgb"
 all_black "$work/noarchive.rgb" || fail "the window after a failed start is not black"

@@ -53,7 +53,7 @@ cmp -s "$work/show.scr" "$work/bound.scr" || fail "--reset did not give back the
 # standard error, and ends with status 1 once the box is closed.
 run_app bad "$saver" --duration 0 /s
 wait_until 20 window_shown ssaver || fail "no box for --duration 0: $(cat "$work/bad.err")"
-press_return_in "$(windows_named ssaver | head -1)"
+dismiss_box ssaver 20 || fail "the box for --duration 0 stayed"
 wait_app "$app_pid" 20
 ((app_exit == 1)) || fail "ssaver --duration 0 ended with $app_exit"
 grep -q "^ssaver: --duration must be from 0.5 to 3600 seconds" "$work/bad.err" ||
