@@ -53,9 +53,68 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset \
     3>"$work/display" 2>"$work/xvfb.log" &
   started+=($!)
-  wait_until 20 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  display_answers Xvfb "$work/xvfb.log"
+  display_ready
+}
+
+# start_dummy_display OUTPUT=WxH+X+Y...: the X.Org server on its dummy
+# driver, whose outputs DUMMY0..DUMMY15 are monitors as RandR names real ones
+# (Xvfb has a single output), laid out as given; the first is the primary.
+# Only root may start it so; the caller checks.
+start_dummy_display() {
+  cat >"$work/xorg.conf" <<'CONF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+EndSection
+CONF
+  # Sharing the console, it switches no terminal away from a user.
+  Xorg -displayfd 3 -config "$work/xorg.conf" -logfile "$work/xorg.log" -nolisten tcp -noreset \
+    -sharevts -novtswitch \
+    3>"$work/display" 2>"$work/xorg.err" &
+  started+=($!)
+  display_answers Xorg "$work/xorg.err"
+  local spec name size at args=() primary=--primary
+  for spec in "$@"; do
+    name=${spec%%=*} size=${spec#*=}
+    at=${size#*+} size=${size%%+*}
+    if ! xrandr | grep -q "^  *ssaver-$size "; then
+      # shellcheck disable=SC2046
+      xrandr --newmode "ssaver-$size" $(cvt "${size%x*}" "${size#*x}" | sed -n 's/^Modeline "[^"]*"//p')
+    fi
+    xrandr --addmode "$name" "ssaver-$size"
+    args+=(--output "$name" --mode "ssaver-$size" --pos "${at/+/x}" $primary)
+    primary=
+  done
+  xrandr "${args[@]}" || fail "the outputs could not be laid out as $*"
+  # A full query: the driver then marks the outputs now in use connected,
+  # which clients asking for the current state (Wine) see only after one.
+  xrandr >/dev/null
+  display_ready
+}
+
+# display_answers NAME LOG: the server just started answers on the display
+# number it wrote.
+display_answers() {
+  wait_until 20 grep -qs '[0-9]' "$work/display" || fail "$1 did not start: $(tail -n 5 "$2")"
   export DISPLAY=":$(head -n1 "$work/display")"
   wait_until 10 xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+}
+
+# display_ready: the window manager and the launcher's own preparation.
+display_ready() {
   if [[ $wm == openbox ]]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     started+=($!)
