@@ -24,27 +24,12 @@ else
   exit 77
 fi
 
-as_user=()
-if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-home="$work/home"
-mkdir -p "$home/bin"
-chmod 755 "$work"
+xscreensaver_home <<'PROGRAMS'
+				ssaver --root
+PROGRAMS
 # Smaller than the screen: only a fill leaves no black at the corners.
 solid_jpeg "$work/red.jpg" 400x200 '#e01010'
 "$bin/ssaver-pack" bind --output "$home/bin/ssaver" "$work/red.jpg" >/dev/null
-cat >"$home/.xscreensaver" <<'PREFS'
-mode:		one
-selected:	0
-lock:		False
-splash:		False
-fade:		False
-unfade:		False
-timeout:	1:00:00
-programs:							      \
-				ssaver --root			    \n
-PREFS
-if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
-user() { env HOME="$home" PATH="$home/bin:$PATH" "${as_user[@]}" "$@"; }
 
 # The dialogs' layout follows the screen's size: the places clicked below
 # are those of this size.
@@ -52,9 +37,7 @@ screen_w=1280
 screen_h=1024
 wm=openbox
 start_display
-user xscreensaver --no-splash --log "$home/xscreensaver.log" &
-started+=($!)
-wait_until 20 xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
+start_xscreensaver
 user xscreensaver-settings >"$work/settings.log" 2>&1 &
 started+=($!)
 

@@ -12,33 +12,18 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/hosts.sh"
 command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
 
-# The daemon's user: nobody when we are root, else ourselves.
-as_user=()
-if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-home="$work/home"
+# Programs that draw nothing come first: the daemon runs one of them when
+# the show's number is wrong.
+xscreensaver_home <<'PROGRAMS'
+				/bin/sleep 601
+  -		GL:	/bin/sleep 602
+		"Other"	/bin/sleep 603
+PROGRAMS
 shows="$home/my shows:2026"
 mkdir -p "$shows"
-chmod 755 "$work"
 # Smaller than the screen (shown at its own size), larger than half of it.
 solid_jpeg "$work/red.jpg" 800x400 '#e01010'
 "$bin/ssaver-pack" bind --output "$shows/show.scr" "$work/red.jpg" >/dev/null
-# Programs that draw nothing come first: the daemon runs one of them when
-# the show's number is wrong.
-cat >"$home/.xscreensaver" <<'PREFS'
-mode:		one
-selected:	0
-lock:		False
-splash:		False
-fade:		False
-unfade:		False
-timeout:	1:00:00
-programs:							      \
-				/bin/sleep 601			    \n\
-  -		GL:	/bin/sleep 602			    \n\
-		"Other"	/bin/sleep 603			    \n
-PREFS
-if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
-user() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" "${as_user[@]}" "$@"; }
 
 start_display
 # shows_running: the show's processes, one pid per line.
@@ -50,9 +35,7 @@ unblank_until_gone() {
   wait_until 15 bash -c "xdotool key shift; [[ -z \$(pgrep -f '^$shows/show.scr --root') ]]"
 }
 
-user xscreensaver --no-splash --log "$home/xscreensaver.log" &
-started+=($!)
-wait_until 20 xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
+start_xscreensaver
 
 # Registered while the daemon runs: the show is the fourth entry, number 3.
 user "$bin/ssaver-pack" install-saver "$shows/show.scr" >"$work/install.out" || fail "install-saver failed"

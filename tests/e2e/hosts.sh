@@ -59,3 +59,33 @@ wait_box() {
 top_level_windows() {
   xwininfo -root -children | awk '/^ +0x/ { print $1 }' | sort
 }
+
+# xscreensaver_home: a home for the XScreenSaver daemon's user in
+# $work/home (${home}), with a ~/.xscreensaver that neither locks, fades nor
+# blanks by itself and runs the selected program, the first; the programs'
+# list comes on standard input, one entry a line. That user is nobody when
+# we are root (the daemon refuses root); `user COMMAND...` runs as it there,
+# with $home/bin first on the PATH.
+xscreensaver_home() {
+  as_user=()
+  if [[ $(id -u) == 0 ]]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+  home="$work/home"
+  mkdir -p "$home/bin"
+  chmod 755 "$work"
+  {
+    printf 'mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nsplash:\t\tFalse\nfade:\t\tFalse\n'
+    printf 'unfade:\t\tFalse\ntimeout:\t1:00:00\nprograms:\t\t\t\t\t\t\t      \\\n'
+    sed 's/$/\t\t\t    \\n\\/; $ s/\\$//'
+  } >"$home/.xscreensaver"
+  if [[ $(id -u) == 0 ]]; then chown -R 65534:65534 "$home"; fi
+}
+
+user() { env HOME="$home" XDG_CONFIG_HOME="$home/.config" PATH="$home/bin:$PATH" "${as_user[@]}" "$@"; }
+
+# start_xscreensaver: the daemon as that user, once it answers commands.
+start_xscreensaver() {
+  user xscreensaver --no-splash --log "$home/xscreensaver.log" &
+  started+=($!)
+  wait_until 20 xscreensaver-command -time >/dev/null 2>&1 ||
+    fail "the daemon did not start: $(tail -n5 "$home/xscreensaver.log")"
+}
