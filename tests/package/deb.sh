@@ -32,8 +32,12 @@ expected_files=(
   /usr/share/doc/ssaver/copyright
   /usr/share/doc/ssaver/third-party/ffmpeg
   /usr/share/doc/ssaver/third-party/gcc-runtime
+  /usr/share/doc/ssaver/third-party/lcms2
   /usr/share/doc/ssaver/third-party/libexif
   /usr/share/doc/ssaver/third-party/libjpeg-turbo
+  /usr/share/doc/ssaver/third-party/libpng
+  /usr/share/doc/ssaver/third-party/libtiff
+  /usr/share/doc/ssaver/third-party/libwebp
   /usr/share/doc/ssaver/third-party/mingw-w64
   /usr/share/doc/ssaver/third-party/zlib
   /usr/share/man/man1/ssaver-codec.1.gz

@@ -36,8 +36,12 @@ $top/licences/GPL-3.txt
 $top/licences/LGPL-2.1.txt
 $top/licences/ffmpeg.txt
 $top/licences/gcc-runtime.txt
+$top/licences/lcms2.txt
 $top/licences/libexif.txt
 $top/licences/libjpeg-turbo.txt
+$top/licences/libpng.txt
+$top/licences/libtiff.txt
+$top/licences/libwebp.txt
 $top/licences/mingw-w64.txt
 $top/licences/zlib.txt
 $top/ssaver

@@ -33,7 +33,7 @@ struct Prepared {
   std::int64_t bytesIn = 0;
 };
 
-Prepared Prepare(const BindPicture& picture, const BindSettings& settings) {
+Prepared Prepare(const BindPicture& picture, const BindSettings& settings, PixelMemory& memory) {
   std::vector<std::byte> read;
   std::span<const std::byte> source;
   if (picture.bytes) {
@@ -46,7 +46,7 @@ Prepared Prepare(const BindPicture& picture, const BindSettings& settings) {
   prepared.bytesIn = static_cast<std::int64_t>(source.size());
   ProcessedPicture processed;
   try {
-    processed = ProcessPicture(source, settings.processing);
+    processed = ProcessPicture(source, settings.processing, memory);
   } catch (const EPicture& e) {
     if (picture.inFolder) {
       prepared.skipped = true;
@@ -155,9 +155,10 @@ BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& p
   } stopOnExit{line};
   for (unsigned i = 0; i < jobs && i < pictures.size(); ++i) {
     workers.emplace_back([&] {
+      PixelMemory memory;
       while (const std::optional<std::size_t> index = line.Claim()) {
         try {
-          line.Deliver(*index, Prepare(pictures[*index], settings), nullptr);
+          line.Deliver(*index, Prepare(pictures[*index], settings, memory), nullptr);
         } catch (...) {
           line.Deliver(*index, std::nullopt, std::current_exception());
         }

@@ -22,12 +22,6 @@ namespace {
 // The largest side --fit takes: five digits.
 constexpr int kMaxFitSide = 99999;
 
-// Working memory of one thread, kept from picture to picture.
-struct PixelMemory {
-  TPixelBuffer out;
-  TPixelBuffer scratch;
-};
-
 // The picture's data as it is, without its metadata.
 std::string Stripped(std::span<const std::uint8_t> data) {
   std::optional<std::string> stripped = WithoutJpegMetadata(data);
@@ -54,12 +48,11 @@ FitBox ParseFitBox(const std::string& text) {
 }
 
 ProcessedPicture ProcessPicture(std::span<const std::byte> source,
-                                const PictureProcessing& processing) {
+                                const PictureProcessing& processing, PixelMemory& memory) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(source.data()),
                                            source.size());
   const bool jpeg = RecognisePicture(data) == TPictureKind::Jpeg;
   if (jpeg && !processing.Any()) return {};
-  thread_local PixelMemory memory;
   const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
   const TPictureFacts& facts = decoder->Facts();
   ProcessedPicture result;

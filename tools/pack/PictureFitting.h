@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+#include "picture/PixelBuffer.h"
+
 namespace ssaver::tools {
 
 struct FitBox {
@@ -36,9 +38,17 @@ struct ProcessedPicture {
   bool turned = false;
 };
 
+// Working memory of one worker, kept from picture to picture. The worker
+// owns it: a thread_local one would be freed at the thread's end, where
+// mingw-w64 may already have released the thread's storage.
+struct PixelMemory {
+  TPixelBuffer out;
+  TPixelBuffer scratch;
+};
+
 // Raises EPicture with the decoder's reason when the picture cannot be read.
 ProcessedPicture ProcessPicture(std::span<const std::byte> source,
-                                const PictureProcessing& processing);
+                                const PictureProcessing& processing, PixelMemory& memory);
 
 // "1920x1080" -> {1920, 1080}; raises UsageError for anything else.
 FitBox ParseFitBox(const std::string& text);
