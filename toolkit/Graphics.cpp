@@ -87,15 +87,19 @@ void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, 
       a.Pixels.Height != b.Pixels.Height) {
     return;
   }
-  // Row by row through a line of its own, copied as the surface copies.
+  // A band of rows at a time: a buffer that stays small, few copies.
+  constexpr std::int32_t kBand = 32;
   const std::size_t bytes = static_cast<std::size_t>(a.Pixels.Width) * 3;
-  std::vector<std::uint8_t> line(bytes);
-  TRgbPixels row{line.data(), a.Pixels.Width, 1, bytes};
-  for (std::int32_t y = 0; y < a.Pixels.Height; ++y) {
-    BlendRow(a.Pixels.Data + static_cast<std::size_t>(y) * a.Pixels.Stride,
-             b.Pixels.Data + static_cast<std::size_t>(y) * b.Pixels.Stride, bytes, weight,
-             line.data());
-    CopyPixels(row, a.DestX, a.DestY + y);
+  std::vector<std::uint8_t> band(bytes *
+                                 static_cast<std::size_t>(std::min(kBand, a.Pixels.Height)));
+  for (std::int32_t top = 0; top < a.Pixels.Height; top += kBand) {
+    const std::int32_t rows = std::min(kBand, a.Pixels.Height - top);
+    for (std::int32_t y = 0; y < rows; ++y) {
+      BlendRow(a.Pixels.Data + static_cast<std::size_t>(top + y) * a.Pixels.Stride,
+               b.Pixels.Data + static_cast<std::size_t>(top + y) * b.Pixels.Stride, bytes, weight,
+               band.data() + static_cast<std::size_t>(y) * bytes);
+    }
+    CopyPixels(TRgbPixels{band.data(), a.Pixels.Width, rows, bytes}, a.DestX, a.DestY + top);
   }
 }
 
