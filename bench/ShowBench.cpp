@@ -127,6 +127,7 @@ void FadeFrameInWindow(benchmark::State& state) {
   form.OnPaint = [&](TObject&) { form.Canvas().DrawBlended(0, 0, from, to, weight); };
   PrepareProcessForToolkit();
   const std::unique_ptr<TNativeWindow> window = OpenMainWindow(form);
+  window->Paint();  // the window's pixels are made at its first paint
   for (auto _ : state) {
     window->Paint();
     weight = (weight + 37) % 257;
@@ -165,7 +166,9 @@ void RegisterShowBenchmarks(Table& table, const BenchData& data) {
   Register("show/fade-frame", FadeFrame)->Unit(benchmark::kMillisecond);
   table.AgainstLimit("cross-fade frame blended in memory (<= 8 ms)", "show/fade-frame", 0.008, 1,
                      Unit::Seconds);
-  Register("show/fade-frame-window", FadeFrameInWindow)->Unit(benchmark::kMillisecond);
+  Register("show/fade-frame-window", FadeFrameInWindow)
+      ->MinTime(0.3)
+      ->Unit(benchmark::kMillisecond);
   table.AgainstLimit("cross-fade frame painted into the window (<= 8 ms)", "show/fade-frame-window",
                      0.008, 1, Unit::Seconds);
   Register("show/blur-backdrop", Backdrop)->Unit(benchmark::kMillisecond);
