@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "archive/ArchivePassword.h"
 #include "platform/NameEscaping.h"
@@ -12,8 +13,9 @@ namespace ssaver {
 
 namespace {
 
-// How often a fade's frames are asked for: up to 50 a second.
-constexpr std::uint32_t kFadeFrameMs = 20;
+// How often a fade's frames are asked for: up to 33 a second, smooth to the
+// eye at a fraction of the processor time of more.
+constexpr std::uint32_t kFadeFrameMs = 30;
 
 TPicturePlacement PicturePlacementOf(TPlacement placement) {
   switch (placement) {
@@ -32,7 +34,7 @@ TPicturePlacement PicturePlacementOf(TPlacement placement) {
 }  // namespace
 
 TMainForm::TMainForm(TShowPolicy policy)
-    : Policy(std::move(policy)), Timer(*this), fadeTimer_(*this), prepareTimer_(*this) {
+    : Policy(std::move(policy)), Timer(*this), fadeTimer_(*this) {
   BorderStyle = TBorderStyle::None;
   Color = clBlack;
   WindowState = TWindowState::Maximized;
@@ -53,14 +55,32 @@ TMainForm::TMainForm(TShowPolicy policy)
   fadeTimer_.SetEnabled(false);
   fadeTimer_.SetInterval(kFadeFrameMs);
   fadeTimer_.OnTimer = [this](TObject&) { FadeTimerTimer(); };
-  prepareTimer_.SetEnabled(false);
-  prepareTimer_.SetInterval(1);
-  prepareTimer_.OnTimer = [this](TObject&) { PrepareTimerTimer(); };
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  Settle();
+}
+
+void TMainForm::Settle() noexcept {
+  try {
+    worker_.Wait();
+  } catch (...) {
+    // Prepared for nothing that will be shown.
+  }
+  nextStarted_ = false;
+  nextFailure_ = nullptr;
+}
+
+void TMainForm::AwaitPrepared() {
+  try {
+    worker_.Wait();
+  } catch (...) {
+    nextFailure_ = std::current_exception();
+  }
+}
 
 void TMainForm::FormCreate(TObject&) {
+  Settle();
   Extractor.reset();
   Picture.reset();
   deck_.reset();
@@ -83,6 +103,8 @@ void TMainForm::FormCreate(TObject&) {
 }
 
 void TMainForm::FormDestroy(TObject&) {
+  Settle();
+  nextImages_.clear();
   Picture.reset();
   others_.clear();
   Extractor.reset();
@@ -96,9 +118,10 @@ TPictureDeck& TMainForm::Deck() {
   return *deck_;
 }
 
-bool TMainForm::NextIsReady() const {
-  return nextReady_ && nextIndex_ == PictureIndex && nextMonitors_ == Monitors() &&
-         next_.Width() == Width() && next_.Height() == Height();
+bool TMainForm::TNextKey::operator==(const TNextKey& other) const {
+  return Entries == other.Entries && Monitors == other.Monitors && Width == other.Width &&
+         Height == other.Height && Settings.Placement == other.Settings.Placement &&
+         Settings.Caption == other.Settings.Caption && Settings.Monitors == other.Settings.Monitors;
 }
 
 void TMainForm::DrawPlaced(TCanvas& monitor, const TJPEGImage& picture) {
@@ -162,59 +185,82 @@ void TMainForm::DrawCaption(TCanvas& monitor, const std::string& text) {
   }
 }
 
-void TMainForm::PrepareNext() {
-  nextReady_ = false;
-  const std::vector<TRect>& monitors = Monitors();
+TMainForm::TNextKey TMainForm::KeyAt(std::int64_t position) {
+  TNextKey key;
+  key.Monitors = Monitors();
+  key.Width = Width();
+  key.Height = Height();
+  key.Settings = Settings;
   const bool each = Settings.Monitors == TMonitors::Each;
-  while (others_.size() + 1 < monitors.size()) others_.push_back(std::make_unique<TJPEGImage>());
+  for (std::size_t m = 0; m < key.Monitors.size(); ++m) {
+    const std::int32_t entry = Deck().Entry(position + (each ? static_cast<std::int64_t>(m) : 0));
+    key.Entries.push_back(entry);
+    key.Names.push_back(Extractor->FileList()[entry].Name);
+  }
+  return key;
+}
+
+void TMainForm::PrepareAhead(TNextKey key) {
+  if (nextStarted_ && key == nextKey_) return;
+  Settle();
+  nextKey_ = std::move(key);
+  if (nextImages_.size() < nextKey_.Monitors.size()) nextImages_.resize(nextKey_.Monitors.size());
+  for (std::unique_ptr<TJPEGImage>& image : nextImages_) {
+    if (!image) image = std::make_unique<TJPEGImage>();
+  }
+  worker_.Start([this] { Prepare(nextKey_); });
+  nextStarted_ = true;
+}
+
+void TMainForm::Prepare(const TNextKey& key) {
+  const std::vector<TRect>& monitors = key.Monitors;
+  const bool each = key.Settings.Monitors == TMonitors::Each;
   // Everything is loaded before anything is composed: a failure leaves the
   // frame under way unused.
   std::vector<TJPEGImage*> loaded(monitors.size(), nullptr);
-  std::vector<std::string> names(monitors.size());
   for (std::size_t m = 0; m < monitors.size(); ++m) {
     const TRect& rect = monitors[m];
-    TJPEGImage& image = m == 0 ? *Picture : *others_[m - 1];
     // Another monitor of the same size showing the same picture shares it.
     if (!each && m > 0 && rect.Width == monitors[0].Width && rect.Height == monitors[0].Height) {
       loaded[m] = loaded[0];
-      names[m] = names[0];
       continue;
     }
-    const std::int32_t entry =
-        Deck().Entry(PictureIndex + (each ? static_cast<std::int64_t>(m) : 0));
-    const std::string name = Extractor->FileList()[entry].Name;
+    TJPEGImage& image = *nextImages_[m];
+    const std::string& name = key.Names[m];
     try {
-      TMemoryStream stream;
       // The password setting is asked only for an encrypted entry.
-      Extractor->ExtractFile(name, stream, ArchivePassword);
+      Extractor->ExtractFile(name, entryBytes_, ArchivePassword);
       // Only what the monitor shows is decoded.
-      image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(Settings.Placement));
-      image.LoadFromStream(stream);
+      image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(key.Settings.Placement));
+      image.LoadFromStream(entryBytes_);
     } catch (Exception& error) {
       // The report line names the picture; the message stays as it is.
       if (error.Subject().empty()) error.SetSubject(EscapeName(name));
       throw;
     }
     loaded[m] = &image;
-    names[m] = name;
   }
-  next_.Reset(Width(), Height());
+  next_.Reset(key.Width, key.Height);
   for (std::size_t m = 0; m < monitors.size(); ++m) {
     const std::unique_ptr<TCanvas> canvas = next_.RegionCanvas(monitors[m]);
     DrawPlaced(*canvas, *loaded[m]);
-    DrawCaption(*canvas, CaptionText(Settings.Caption, names[m], loaded[m]->DateTaken()));
+    DrawCaption(*canvas, CaptionText(key.Settings.Caption, key.Names[m], loaded[m]->DateTaken()));
   }
-  nextReady_ = true;
-  nextIndex_ = PictureIndex;
-  nextMonitors_ = monitors;
 }
 
 void TMainForm::TimerTimer(TObject&) {
   if (!Extractor || Extractor->FileList().Count() == 0 || !Picture) return;
   StartRoundIfDue();
-  if (!NextIsReady()) PrepareNext();
-  nextReady_ = false;
-  prepareTimer_.SetEnabled(false);
+  PrepareAhead(KeyAt(PictureIndex));
+  AwaitPrepared();
+  nextStarted_ = false;
+  // What preparing this frame met fails the tick, as it would have there.
+  if (nextFailure_) std::rethrow_exception(std::exchange(nextFailure_, nullptr));
+  // The pictures just composed are now the ones held.
+  const std::size_t count = nextKey_.Monitors.size();
+  std::swap(Picture, nextImages_[0]);
+  if (others_.size() + 1 < count) others_.resize(count - 1);
+  for (std::size_t m = 1; m < count; ++m) std::swap(others_[m - 1], nextImages_[m]);
   if (Settings.FadeMs > 0 && !shown_.Empty() && shown_.Width() == next_.Width() &&
       shown_.Height() == next_.Height()) {
     previous_.Swap(shown_);
@@ -229,7 +275,6 @@ void TMainForm::TimerTimer(TObject&) {
   advancedTo_ = PictureIndex;
   // The first picture came one second after the start; each stays its duration.
   if (Timer.Interval() != Settings.DurationMs) Timer.SetInterval(Settings.DurationMs);
-  if (!fading_) prepareTimer_.SetEnabled(true);
   Invalidate();
 }
 
@@ -237,37 +282,29 @@ void TMainForm::FadeTimerTimer() {
   if (ToolkitClockMilliseconds() - fadeStart_ >= Settings.FadeMs) {
     fading_ = false;
     fadeTimer_.SetEnabled(false);
-    prepareTimer_.SetEnabled(true);
   }
   Invalidate();
 }
 
-void TMainForm::PrepareTimerTimer() {
-  prepareTimer_.SetEnabled(false);
-  if (!Extractor || Extractor->FileList().Count() == 0 || !Picture) return;
-  try {
-    StartRoundIfDue();
-    PrepareNext();
-  } catch (const Exception&) {
-    // The tick tries again and reports what fails then.
-    nextReady_ = false;
-  }
-}
-
 void TMainForm::FormPaint(TObject&) {
-  if (shown_.Empty()) return;
   if (fading_) {
     const std::uint64_t elapsed = ToolkitClockMilliseconds() - fadeStart_;
     const auto weight = static_cast<unsigned>(
         std::min<std::uint64_t>(elapsed * 256 / std::max<std::uint32_t>(Settings.FadeMs, 1), 256));
-    if (blend_.Width() != shown_.Width() || blend_.Height() != shown_.Height()) {
-      blend_.Reset(shown_.Width(), shown_.Height());
-    }
-    BlendFrames(previous_, shown_, weight, blend_);
-    Canvas().Draw(0, 0, blend_);
+    Canvas().DrawBlended(0, 0, previous_, shown_, weight);
     return;
   }
-  Canvas().Draw(0, 0, shown_);
+  if (!shown_.Empty()) Canvas().Draw(0, 0, shown_);
+  // The picture is on screen (the window is up, for the first): the next one
+  // is prepared now, after any fade, which so has the processor to itself.
+  if (nextStarted_ || !Extractor || !Picture) return;
+  const std::int32_t count = Extractor->FileList().Count();
+  // Where a tick leaves it: at most a round and the monitors ahead.
+  if (PictureIndex >= 0 && count > 0 &&
+      PictureIndex <
+          static_cast<std::int64_t>(count) + static_cast<std::int64_t>(Monitors().size())) {
+    PrepareAhead(KeyAt(PictureIndex));
+  }
 }
 
 void TMainForm::FormKeyDown(TObject&, std::uint16_t&, TShiftState) {

@@ -4,19 +4,23 @@
 // one-second timer. Each tick shows the next pictures (one per monitor, the
 // same one on each or consecutive ones) in the show's order, composed into a
 // frame of the whole window, and the timer then waits the settings'
-// duration. The next frame is prepared as soon as the last change is on
-// screen, so that a tick only swaps frames; with a fade, frames blended from
-// the old to the new are painted until the fade ends, and nothing else is
-// drawn or wakes until the next tick. Any key, any click, or a mouse
+// duration. The next frame is prepared on a worker thread (extracted,
+// decoded, placed and composed) as soon as the last change is on screen, so
+// that a tick only swaps frames; with a fade, frames blended from the old to
+// the new are painted until the fade ends, and nothing else is drawn or
+// wakes until the next tick. At most one frame is prepared ahead; a tick
+// whose frame is not ready, or was prepared for other pictures, monitors or
+// settings, waits for its own. Any key, any click, or a mouse
 // movement of more than 5 pixels between two movement events closes the
 // window, which ends the program.
 //
-// Nothing is caught here but in the preparation ahead of time: a failure
-// leaves its handler and is reported by the toolkit. A failed tick keeps
-// PictureIndex, so the same entry is tried again.
+// Nothing is caught here: a failure leaves its handler and is reported by
+// the toolkit, one found while preparing ahead at the tick where its picture
+// is due. A failed tick keeps PictureIndex, so the same entry is tried again.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +28,12 @@
 #include "app/PictureDeck.h"
 #include "app/ShowPolicy.h"
 #include "archive/Pelican.h"
+#include "archive/ShowSettings.h"
 #include "toolkit/Form.h"
 #include "toolkit/Frame.h"
 #include "toolkit/JPEGImage.h"
 #include "toolkit/Timer.h"
+#include "toolkit/WorkerThread.h"
 
 namespace ssaver {
 
@@ -70,32 +76,58 @@ class TMainForm : public TForm {
   // The frame on screen, and whether a fade is under way.
   const TFrame& ShownFrame() const noexcept { return shown_; }
   bool Fading() const noexcept { return fading_; }
+  // Until the frame being prepared ahead, if any, is ready (its failure is
+  // kept for its tick).
+  void AwaitPrepared();
 
  private:
+  // What a prepared frame shows, and on what: it is swapped in only for the
+  // very same.
+  struct TNextKey {
+    std::vector<std::int32_t> Entries;  // one per monitor
+    std::vector<std::string> Names;
+    std::vector<TRect> Monitors;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    TResolvedSettings Settings;
+    bool operator==(const TNextKey& other) const;
+  };
+
   // A PictureIndex past the round's end, where the last tick left it,
   // continues in the next round; one set from elsewhere starts at 0.
   void StartRoundIfDue();
-  // Composes the pictures at PictureIndex into next_; raises as a tick does.
-  void PrepareNext();
-  bool NextIsReady() const;
+  // The frame for the pictures at position (past the round's end: in the
+  // rounds after it) on the window as it is now.
+  TNextKey KeyAt(std::int64_t position);
+  // Starts the worker on the frame for key, unless it is on it already.
+  void PrepareAhead(TNextKey key);
+  // On the worker: composes next_ from nextImages_; raises as a tick does.
+  void Prepare(const TNextKey& key);
+  // Waits for the worker, its failure dropped (before the reader changes).
+  void Settle() noexcept;
+
   TPictureDeck& Deck();
   // Bottom-left of the monitor's part of the frame.
   void DrawCaption(TCanvas& monitor, const std::string& text);
   void FadeTimerTimer();
-  void PrepareTimerTimer();
 
   TTimer fadeTimer_;
-  TTimer prepareTimer_;
   std::unique_ptr<TPictureDeck> deck_;
   std::vector<std::unique_ptr<TJPEGImage>> others_;  // the other monitors' pictures
-  TFrame shown_, next_, previous_, blend_;
+  TFrame shown_, next_, previous_;
   std::int32_t advancedTo_ = -1;
-  bool nextReady_ = false;
-  std::int32_t nextIndex_ = 0;
-  std::vector<TRect> nextMonitors_;
+  // The worker's: what it prepares and what it prepares it with.
+  TNextKey nextKey_;
+  std::vector<std::unique_ptr<TJPEGImage>> nextImages_;
+  TMemoryStream entryBytes_;  // kept: fresh pages for every entry cost
+  // A frame for nextKey_ is under way or ready, and no tick took it yet.
+  bool nextStarted_ = false;
+  std::exception_ptr nextFailure_;  // what preparing it met, for its tick
   bool fading_ = false;
   bool captionsDrawable_ = true;
   std::uint64_t fadeStart_ = 0;
+  // Last, so that it ends before anything its job uses.
+  TWorkerThread worker_;
 };
 
 }  // namespace ssaver

@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     MeasurePeakMemory(table, data, "/proc/self/exe");
     RegisterCipherBenchmarks(table);
     RegisterArchiveBenchmarks(table, data);
-    RegisterShowBenchmarks(table);
+    RegisterShowBenchmarks(table, data);
     // The runs go to standard error; standard output gets the table alone.
     TableReporter reporter(table);
     reporter.SetOutputStream(&std::cerr);

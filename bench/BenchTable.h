@@ -77,7 +77,7 @@ benchmark::internal::Benchmark* Register(const std::string& name, Fn&& fn, Args&
 class BenchData;
 void RegisterCipherBenchmarks(Table& table);
 void RegisterArchiveBenchmarks(Table& table, const BenchData& data);
-void RegisterShowBenchmarks(Table& table);
+void RegisterShowBenchmarks(Table& table, const BenchData& data);
 // Runs the peak-memory cases, each in a fresh process, and records them.
 void MeasurePeakMemory(Table& table, const BenchData& data, const char* self);
 // The body of such a process; answers its exit status.

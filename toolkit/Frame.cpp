@@ -84,18 +84,8 @@ void BlendFrames(const TFrame& from, const TFrame& to, unsigned weight, TFrame& 
   if (a.Width != b.Width || a.Height != b.Height || a.Width != o.Width || a.Height != o.Height) {
     return;
   }
-  const auto w = static_cast<std::uint16_t>(std::min(weight, 256u));
-  const auto keep = static_cast<std::uint16_t>(256 - w);
   const std::size_t bytes = static_cast<std::size_t>(a.Width) * 3;
-  for (std::int32_t y = 0; y < a.Height; ++y) {
-    const std::uint8_t* pa = a.Row(y);
-    const std::uint8_t* pb = b.Row(y);
-    std::uint8_t* po = o.Row(y);
-    // 16-bit lanes throughout, so the compiler vectorises the loop.
-    for (std::size_t i = 0; i < bytes; ++i) {
-      po[i] = static_cast<std::uint8_t>((pa[i] * keep + pb[i] * w + 128) >> 8);
-    }
-  }
+  for (std::int32_t y = 0; y < a.Height; ++y) BlendRow(a.Row(y), b.Row(y), bytes, weight, o.Row(y));
 }
 
 }  // namespace ssaver

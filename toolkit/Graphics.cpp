@@ -1,6 +1,7 @@
 #include "toolkit/Graphics.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ssaver {
 
@@ -35,25 +36,71 @@ bool TCanvas::TextOut(std::int32_t, std::int32_t, const std::string&) {
   return false;
 }
 
-void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
-  if (graphic.Empty()) return;
+void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t count, unsigned weight,
+              std::uint8_t* out) noexcept {
+  const auto w = static_cast<std::uint16_t>(std::min(weight, 256u));
+  const auto keep = static_cast<std::uint16_t>(256 - w);
+  // 16-bit lanes throughout, so the compiler vectorises the loop.
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>((from[i] * keep + to[i] * w + 128) >> 8);
+  }
+}
+
+TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::int32_t Y,
+                                      const TGraphic& graphic) const {
+  TPlacedPixels placed;
+  if (graphic.Empty()) return placed;
   const TRgbPixels all = graphic.Pixels();
-  if (all.Data == nullptr) return;
+  if (all.Data == nullptr) return placed;
   // The area as it lies on the surface.
   const TVisiblePart clip =
       VisiblePart(area.Left, area.Top, area.Width, area.Height, Width(), Height());
-  if (clip.Empty()) return;
+  if (clip.Empty()) return placed;
   const TVisiblePart part =
       VisiblePart(std::int64_t{X} + all.Left - clip.DestX, std::int64_t{Y} + all.Top - clip.DestY,
                   all.Width, all.Height, clip.Width, clip.Height);
-  if (part.Empty()) return;
-  TRgbPixels visible;
+  if (part.Empty()) return placed;
+  TRgbPixels& visible = placed.Pixels;
   visible.Data = all.Data + static_cast<std::size_t>(part.SourceY) * all.Stride +
                  static_cast<std::size_t>(part.SourceX) * 3;
   visible.Width = part.Width;
   visible.Height = part.Height;
   visible.Stride = all.Stride;
-  CopyPixels(visible, clip.DestX + part.DestX, clip.DestY + part.DestY);
+  placed.DestX = clip.DestX + part.DestX;
+  placed.DestY = clip.DestY + part.DestY;
+  return placed;
+}
+
+void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
+  const TPlacedPixels placed = Place(area, X, Y, graphic);
+  if (placed.Pixels.Data != nullptr) CopyPixels(placed.Pixels, placed.DestX, placed.DestY);
+}
+
+void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
+                          unsigned weight) {
+  if (from.ShownWidth() != to.ShownWidth() || from.ShownHeight() != to.ShownHeight()) return;
+  const TRect all{0, 0, Width(), Height()};
+  const TPlacedPixels a = Place(all, X, Y, from);
+  const TPlacedPixels b = Place(all, X, Y, to);
+  if (a.Pixels.Data == nullptr || b.Pixels.Data == nullptr || a.DestX != b.DestX ||
+      a.DestY != b.DestY || a.Pixels.Width != b.Pixels.Width ||
+      a.Pixels.Height != b.Pixels.Height) {
+    return;
+  }
+  // A band of rows at a time: a buffer that stays small, few copies.
+  constexpr std::int32_t kBand = 32;
+  const std::size_t bytes = static_cast<std::size_t>(a.Pixels.Width) * 3;
+  std::vector<std::uint8_t> band(bytes *
+                                 static_cast<std::size_t>(std::min(kBand, a.Pixels.Height)));
+  for (std::int32_t top = 0; top < a.Pixels.Height; top += kBand) {
+    const std::int32_t rows = std::min(kBand, a.Pixels.Height - top);
+    for (std::int32_t y = 0; y < rows; ++y) {
+      BlendRow(a.Pixels.Data + static_cast<std::size_t>(top + y) * a.Pixels.Stride,
+               b.Pixels.Data + static_cast<std::size_t>(top + y) * b.Pixels.Stride, bytes, weight,
+               band.data() + static_cast<std::size_t>(y) * bytes);
+    }
+    CopyPixels(TRgbPixels{band.data(), a.Pixels.Width, rows, bytes}, a.DestX, a.DestY + top);
+  }
 }
 
 }  // namespace ssaver

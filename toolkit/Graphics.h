@@ -69,6 +69,11 @@ TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWid
                          std::int32_t pictureHeight, std::int32_t surfaceWidth,
                          std::int32_t surfaceHeight);
 
+// One row of a cross-fade: count bytes of `to` weighted weight/256 (0..256)
+// over those of `from`, into out. Written for the compiler to vectorise.
+void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t count, unsigned weight,
+              std::uint8_t* out) noexcept;
+
 // A drawing surface: a window's client area during a paint, or a memory buffer.
 class TCanvas {
  public:
@@ -88,6 +93,11 @@ class TCanvas {
   // Draw that leaves the surface outside area untouched (one monitor's part
   // of a window, say); X and Y are in the surface's coordinates.
   virtual void DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic);
+  // Draws the blend of two graphics of one size (BlendRow) as Draw draws
+  // one; the surface's own pixels are written once, nothing is built the
+  // size of the graphics.
+  virtual void DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
+                           unsigned weight);
 
   // The pixel height of TextOut's letters (an em).
   std::int32_t FontHeight = 16;
@@ -101,6 +111,15 @@ class TCanvas {
   std::int32_t TextHeight() const noexcept { return FontHeight + FontHeight / 3 + 3; }
 
  protected:
+  // The part of the graphic's pixels that lands on the surface, and where
+  // (DestX, DestY), as Draw clips it; Data is null when none does.
+  struct TPlacedPixels {
+    TRgbPixels Pixels;
+    std::int32_t DestX = 0;
+    std::int32_t DestY = 0;
+  };
+  TPlacedPixels Place(const TRect& area, std::int32_t X, std::int32_t Y,
+                      const TGraphic& graphic) const;
   // Copies pixels that are already clipped to the surface to (destX, destY).
   virtual void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;
 };

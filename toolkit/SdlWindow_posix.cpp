@@ -103,20 +103,74 @@ TWindowEvent Translate(const SDL_Event& e) {
 }
 
 // A canvas over the window surfaces of one paint, each showing its part of
-// the form's client area.
+// the form's client area. The form's colour fills them unless the first
+// drawing covers all of the canvas (a show's frame does): each pixel is
+// then written once a paint.
 class TSurfaceCanvas final : public TCanvas {
  public:
   struct TPart {
     SDL_Surface* Surface;
     TRect Area;
   };
-  TSurfaceCanvas(std::vector<TPart> parts, std::int32_t width, std::int32_t height)
-      : parts_(std::move(parts)), width_(width), height_(height) {}
+  TSurfaceCanvas(std::vector<TPart> parts, std::int32_t width, std::int32_t height, TColor fill)
+      : parts_(std::move(parts)), width_(width), height_(height), fill_(fill) {}
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
 
+  void DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
+                   unsigned weight) override {
+    const TRect all{0, 0, width_, height_};
+    const TPlacedPixels a = Place(all, X, Y, from);
+    const TPlacedPixels b = Place(all, X, Y, to);
+    const bool direct = std::all_of(parts_.begin(), parts_.end(), [](const TPart& part) {
+      return part.Surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(part.Surface);
+    });
+    if (!direct || a.Pixels.Data == nullptr || b.Pixels.Data == nullptr || a.DestX != b.DestX ||
+        a.DestY != b.DestY || a.Pixels.Width != b.Pixels.Width ||
+        a.Pixels.Height != b.Pixels.Height) {
+      TCanvas::DrawBlended(X, Y, from, to, weight);
+      return;
+    }
+    Covering(a.DestX, a.DestY, a.Pixels.Width, a.Pixels.Height);
+    // Blended a row at a time into a line that stays in the cache, then
+    // packed straight into each surface's 32-bit pixels.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(a.Pixels.Width) * 3);
+    for (const TPart& part : parts_) {
+      SDL_Surface* surface = part.Surface;
+      const SDL_PixelFormat& format = *surface->format;
+      const TVisiblePart on = VisiblePart(a.DestX - part.Area.Left, a.DestY - part.Area.Top,
+                                          a.Pixels.Width, a.Pixels.Height, surface->w, surface->h);
+      if (on.Empty()) continue;
+      const std::size_t bytes = static_cast<std::size_t>(on.Width) * 3;
+      for (std::int32_t y = 0; y < on.Height; ++y) {
+        const std::size_t source = static_cast<std::size_t>(on.SourceY + y) * a.Pixels.Stride +
+                                   static_cast<std::size_t>(on.SourceX) * 3;
+        BlendRow(a.Pixels.Data + source,
+                 b.Pixels.Data + static_cast<std::size_t>(on.SourceY + y) * b.Pixels.Stride +
+                     static_cast<std::size_t>(on.SourceX) * 3,
+                 bytes, weight, line.data());
+        auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                              static_cast<std::size_t>(on.DestY + y) *
+                                                  static_cast<std::size_t>(surface->pitch)) +
+                    on.DestX;
+        PackRow(line.data(), on.Width, format, out);
+      }
+    }
+  }
+
+  // Fills what no drawing covered; called before the surfaces are shown.
+  void Finish() {
+    if (!fillPending_) return;
+    fillPending_ = false;
+    for (const TPart& part : parts_) {
+      SDL_FillRect(part.Surface, nullptr,
+                   SDL_MapRGB(part.Surface->format, fill_.R, fill_.G, fill_.B));
+    }
+  }
+
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
+    Covering(destX, destY, source.Width, source.Height);
     // Wraps the visible part in place: nothing the size of the picture is made.
     SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(source.Data), source.Width, source.Height, 24,
@@ -131,9 +185,32 @@ class TSurfaceCanvas final : public TCanvas {
   }
 
  private:
+  // Before the first drawing: the fill is left out when it covers everything.
+  void Covering(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    if (!fillPending_) return;
+    if (x <= 0 && y <= 0 && x + width >= width_ && y + height >= height_) {
+      fillPending_ = false;
+    } else {
+      Finish();
+    }
+  }
+
+  // R G B bytes to 32-bit pixels of an 8-bit-a-channel format, opaque.
+  static void PackRow(const std::uint8_t* rgb, std::int32_t count, const SDL_PixelFormat& format,
+                      Uint32* out) {
+    const Uint32 opaque = format.Amask;
+    const int r = format.Rshift, g = format.Gshift, b = format.Bshift;
+    for (std::int32_t x = 0; x < count; ++x) {
+      out[x] = (Uint32{rgb[3 * x]} << r) | (Uint32{rgb[3 * x + 1]} << g) |
+               (Uint32{rgb[3 * x + 2]} << b) | opaque;
+    }
+  }
+
   std::vector<TPart> parts_;
   std::int32_t width_;
   std::int32_t height_;
+  TColor fill_;
+  bool fillPending_ = true;
 };
 
 // Each display's bounds as SDL sees them, in its order (the primary first).
@@ -375,12 +452,11 @@ void TSdlWindow::Paint() {
       pane.Area = TRect{0, 0, surface->w, surface->h};
       form_.SetSize(surface->w, surface->h);
     }
-    SDL_FillRect(surface, nullptr,
-                 SDL_MapRGB(surface->format, form_.Color.R, form_.Color.G, form_.Color.B));
     parts.push_back({surface, pane.Area});
   }
-  TSurfaceCanvas canvas(std::move(parts), form_.Width(), form_.Height());
+  TSurfaceCanvas canvas(std::move(parts), form_.Width(), form_.Height(), form_.Color);
   form_.PaintOn(canvas, [&] {
+    canvas.Finish();
     for (const TPane& pane : panes_) SDL_UpdateWindowSurface(pane.Window);
   });
 }

@@ -19,6 +19,7 @@
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
+#include "tests/toolkit/TestCanvas.h"
 #include "toolkit/Application.h"
 
 namespace ssaver {
@@ -228,6 +229,15 @@ class SlideshowTest : public ::testing::Test {
     return form_.Picture->Width();
   }
 
+  // The picture is painted: the next one is prepared ahead, until it is ready.
+  void PaintAndPrepare() {
+    testing::TestCanvas canvas(form_.Width(), form_.Height());
+    form_.AttachCanvas(&canvas);
+    form_.FormPaint(form_);
+    form_.AttachCanvas(nullptr);
+    form_.AwaitPrepared();
+  }
+
   // One tick that must fail; answers its message.
   std::string FailingTick() {
     const std::int32_t index = form_.PictureIndex;
@@ -312,6 +322,42 @@ TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(form_.PictureIndex, 1);
   EXPECT_EQ(failedSubject_, "notes\\x0A.txt");  // named, escaped for a terminal
+}
+
+// Prepared ahead of its time, a failing entry is reported by the tick where
+// it is due, the same way, and not before; the show holds what it showed.
+TEST_F(SlideshowTest, AFailureMetWhilePreparingAheadIsReportedAtItsTick) {
+  Start({{"good.jpg", Jpeg(10, 8)},
+         {"bad.jpg", "plain text, not a picture"},
+         {"later.jpg", Jpeg(30, 8)}});
+  EXPECT_EQ(Tick(), 10);
+  PaintAndPrepare();
+  EXPECT_EQ(form_.Picture->Width(), 10);
+  EXPECT_EQ(form_.PictureIndex, 1);
+  const std::string expected = FormatText("JPEG error #%d", JERR_NO_SOI);
+  EXPECT_EQ(FailingTick(), expected);
+  EXPECT_EQ(failedSubject_, "bad.jpg");
+  PaintAndPrepare();  // tried again ahead of the next tick
+  EXPECT_EQ(FailingTick(), expected);
+  form_.PictureIndex = 2;
+  EXPECT_EQ(Tick(), 30);
+}
+
+// A frame prepared ahead is shown only for the position, window and
+// settings it was made for.
+TEST_F(SlideshowTest, AFramePreparedForAnotherPositionOrWindowIsNotShown) {
+  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}, {"c.jpg", Jpeg(30, 8)}});
+  EXPECT_EQ(Tick(), 10);
+  PaintAndPrepare();  // b
+  form_.PictureIndex = 2;
+  EXPECT_EQ(Tick(), 30);
+  PaintAndPrepare();  // a, the next round
+  EXPECT_EQ(form_.PictureIndex, 3);
+  EXPECT_EQ(Tick(), 10);
+  PaintAndPrepare();  // b at 1024x768
+  form_.SetSize(640, 480);
+  EXPECT_EQ(Tick(), 20);
+  EXPECT_EQ(form_.ShownFrame().Width(), 640);
 }
 
 TEST_F(SlideshowTest, ACompressedEntryShortOfItsSizeIsReportedLikeAnyFailedExtraction) {

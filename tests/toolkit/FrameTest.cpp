@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tests/toolkit/TestCanvas.h"
+
 namespace ssaver {
 namespace {
 
@@ -24,6 +26,40 @@ TEST(Frame, BlendsFromOneFrameToTheOtherInFixedPoint) {
     BlendFrames(from, to, weight, out);
     for (std::int32_t y = 0; y < 3; ++y) {
       for (std::int32_t x = 0; x < 15; ++x) EXPECT_EQ(out.View().Row(y)[x], expected) << weight;
+    }
+  }
+}
+
+// A cross-fade drawn on a canvas lands where Draw puts either frame, clipped
+// alike, each pixel the blend of the two, and leaves the rest untouched.
+TEST(Frame, ABlendIsDrawnWhereEitherFrameWouldBeAndClippedAlike) {
+  TFrame from, to;
+  from.Reset(80, 50);  // more rows than a band of the canvas's blending
+  to.Reset(80, 50);
+  for (std::int32_t y = 0; y < 50; ++y) {
+    for (std::int32_t x = 0; x < 240; ++x) {
+      from.View().Row(y)[x] = static_cast<std::uint8_t>(x + y);
+      to.View().Row(y)[x] = static_cast<std::uint8_t>(255 - x);
+    }
+  }
+  const std::pair<std::int32_t, std::int32_t> places[] = {{0, 0}, {10, 7}, {-5, -9}, {30, 20}};
+  for (const auto& [left, top] : places) {
+    SCOPED_TRACE(::testing::Message() << left << "," << top);
+    testing::TestCanvas canvas(70, 60);
+    canvas.DrawBlended(left, top, from, to, 96);
+    for (std::int32_t y = 0; y < 60; ++y) {
+      for (std::int32_t x = 0; x < 70; ++x) {
+        const std::int32_t sx = x - left, sy = y - top;
+        const bool inside = sx >= 0 && sx < 80 && sy >= 0 && sy < 50;
+        for (int c = 0; c < 3; ++c) {
+          // Outside the frames the canvas keeps its black.
+          const int expected = inside ? (from.View().Row(sy)[sx * 3 + c] * 160 +
+                                         to.View().Row(sy)[sx * 3 + c] * 96 + 128) >>
+                                            8
+                                      : 0;
+          ASSERT_EQ(canvas.At(x, y)[c], expected) << x << "," << y;
+        }
+      }
     }
   }
 }
