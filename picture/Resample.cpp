@@ -1,7 +1,9 @@
 #include "picture/Resample.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -28,10 +30,49 @@ struct TPlanes {
   void Reserve(std::int32_t width, std::int32_t height) {
     stride = (width + 31) / 32 * 32;
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    // Kept between calls: fresh pages for every picture cost more than the resampling.
     if (bytes.size() < size * 3) bytes.resize(size * 3);
     for (int p = 0; p < 3; ++p) plane[p] = bytes.data() + size * p;
   }
+};
+
+// Planes kept between calls, since fresh pages for every picture cost more
+// than the resampling: one set per caller at a time, lent from a pool that
+// lives as long as the process. Not thread_local storage: mingw-w64 may
+// release a thread's storage before its objects are destroyed.
+class TPlanesLease {
+ public:
+  TPlanesLease() {
+    const std::lock_guard<std::mutex> lock(PoolMutex());
+    std::vector<std::unique_ptr<TPlanes>>& pool = Pool();
+    if (!pool.empty()) {
+      planes_ = std::move(pool.back());
+      pool.pop_back();
+    }
+    if (!planes_) planes_ = std::make_unique<TPlanes>();
+  }
+  ~TPlanesLease() {
+    try {
+      const std::lock_guard<std::mutex> lock(PoolMutex());
+      Pool().push_back(std::move(planes_));
+    } catch (...) {
+      // Not kept: the next caller starts with fresh planes.
+    }
+  }
+  TPlanesLease(const TPlanesLease&) = delete;
+  TPlanesLease& operator=(const TPlanesLease&) = delete;
+  TPlanes& operator*() const { return *planes_; }
+
+ private:
+  static std::mutex& PoolMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::unique_ptr<TPlanes>>& Pool() {
+    static std::vector<std::unique_ptr<TPlanes>> pool;
+    return pool;
+  }
+
+  std::unique_ptr<TPlanes> planes_;
 };
 
 // Interleaves the planes (swscale's order: G, B, R) into R G B pixels.
@@ -63,13 +104,15 @@ void Resample(const TRgbView& from, const TRgbView& to, int filter) {
       sws_getContext(from.Width, from.Height, AV_PIX_FMT_RGB24, to.Width, to.Height,
                      AV_PIX_FMT_GBRP, flags, nullptr, nullptr, nullptr);
   if (context == nullptr) throw EJPEG(JpegOutOfMemoryCode());
-  thread_local TPlanes planes;
+  std::optional<TPlanesLease> lease;
   try {
-    planes.Reserve(to.Width, to.Height);
+    lease.emplace();
+    (**lease).Reserve(to.Width, to.Height);
   } catch (const std::bad_alloc&) {
     sws_freeContext(context);
     throw EJPEG(JpegOutOfMemoryCode());
   }
+  TPlanes& planes = **lease;
   const std::uint8_t* const source[4] = {from.Data, nullptr, nullptr, nullptr};
   const int sourceStride[4] = {static_cast<int>(from.Stride), 0, 0, 0};
   std::uint8_t* const target[4] = {planes.plane[0], planes.plane[1], planes.plane[2], nullptr};
