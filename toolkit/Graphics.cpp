@@ -76,17 +76,30 @@ void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TG
   if (placed.Pixels.Data != nullptr) CopyPixels(placed.Pixels, placed.DestX, placed.DestY);
 }
 
-void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
-                          unsigned weight) {
-  if (from.ShownWidth() != to.ShownWidth() || from.ShownHeight() != to.ShownHeight()) return;
+std::optional<TCanvas::TPlacedBlend> TCanvas::PlaceBlend(std::int32_t X, std::int32_t Y,
+                                                         const TGraphic& from,
+                                                         const TGraphic& to) const {
+  if (from.ShownWidth() != to.ShownWidth() || from.ShownHeight() != to.ShownHeight()) {
+    return std::nullopt;
+  }
   const TRect all{0, 0, Width(), Height()};
-  const TPlacedPixels a = Place(all, X, Y, from);
-  const TPlacedPixels b = Place(all, X, Y, to);
+  TPlacedBlend placed{Place(all, X, Y, from), Place(all, X, Y, to)};
+  const TPlacedPixels& a = placed.From;
+  const TPlacedPixels& b = placed.To;
   if (a.Pixels.Data == nullptr || b.Pixels.Data == nullptr || a.DestX != b.DestX ||
       a.DestY != b.DestY || a.Pixels.Width != b.Pixels.Width ||
       a.Pixels.Height != b.Pixels.Height) {
-    return;
+    return std::nullopt;
   }
+  return placed;
+}
+
+void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
+                          unsigned weight) {
+  const std::optional<TPlacedBlend> placed = PlaceBlend(X, Y, from, to);
+  if (!placed) return;
+  const TPlacedPixels& a = placed->From;
+  const TPlacedPixels& b = placed->To;
   // A band of rows at a time: a buffer that stays small, few copies.
   constexpr std::int32_t kBand = 32;
   const std::size_t bytes = static_cast<std::size_t>(a.Pixels.Width) * 3;

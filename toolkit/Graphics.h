@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "toolkit/Events.h"
@@ -120,6 +121,14 @@ class TCanvas {
   };
   TPlacedPixels Place(const TRect& area, std::int32_t X, std::int32_t Y,
                       const TGraphic& graphic) const;
+  // Both graphics of a blend placed on the whole surface: nothing unless
+  // they are of one size and land on the same part of it.
+  struct TPlacedBlend {
+    TPlacedPixels From;
+    TPlacedPixels To;
+  };
+  std::optional<TPlacedBlend> PlaceBlend(std::int32_t X, std::int32_t Y, const TGraphic& from,
+                                         const TGraphic& to) const;
   // Copies pixels that are already clipped to the surface to (destX, destY).
   virtual void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;
 };

@@ -119,18 +119,16 @@ class TSurfaceCanvas final : public TCanvas {
 
   void DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
                    unsigned weight) override {
-    const TRect all{0, 0, width_, height_};
-    const TPlacedPixels a = Place(all, X, Y, from);
-    const TPlacedPixels b = Place(all, X, Y, to);
+    const std::optional<TPlacedBlend> placed = PlaceBlend(X, Y, from, to);
     const bool direct = std::all_of(parts_.begin(), parts_.end(), [](const TPart& part) {
       return part.Surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(part.Surface);
     });
-    if (!direct || a.Pixels.Data == nullptr || b.Pixels.Data == nullptr || a.DestX != b.DestX ||
-        a.DestY != b.DestY || a.Pixels.Width != b.Pixels.Width ||
-        a.Pixels.Height != b.Pixels.Height) {
+    if (!direct || !placed) {
       TCanvas::DrawBlended(X, Y, from, to, weight);
       return;
     }
+    const TPlacedPixels& a = placed->From;
+    const TPlacedPixels& b = placed->To;
     Covering(a.DestX, a.DestY, a.Pixels.Width, a.Pixels.Height);
     // Blended a row at a time into a line that stays in the cache, then
     // packed straight into each surface's 32-bit pixels.

@@ -168,24 +168,25 @@ TEST(InstallSaver, EntriesAreReadBackAsTheyAreWritten) {
   }
 }
 
-// HOME names path while it lives, as before afterwards.
-class THomeFolder {
+// The environment variable name holds value while it lives, as before afterwards.
+class TScopedVariable {
  public:
-  explicit THomeFolder(const fs::path& path) {
-    if (const char* home = std::getenv("HOME")) saved_ = home;
-    ::setenv("HOME", path.c_str(), 1);
+  TScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) saved_ = before;
+    ::setenv(name, value.c_str(), 1);
   }
-  ~THomeFolder() {
+  ~TScopedVariable() {
     if (saved_) {
-      ::setenv("HOME", saved_->c_str(), 1);
+      ::setenv(name_, saved_->c_str(), 1);
     } else {
-      ::unsetenv("HOME");
+      ::unsetenv(name_);
     }
   }
-  THomeFolder(const THomeFolder&) = delete;
-  THomeFolder& operator=(const THomeFolder&) = delete;
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
 
  private:
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
@@ -194,7 +195,10 @@ class THomeFolder {
 TEST(InstallSaver, CommandRegistersABoundShowOnce) {
   const ScratchFolder scratch, io;
   const fs::path home = scratch.Path();
-  const THomeFolder homeFolder(home);
+  const TScopedVariable homeFolder("HOME", home.string());
+  // A display no server holds: a daemon that another test runs on the first
+  // free display (the default without DISPLAY) must not answer here.
+  const TScopedVariable noDaemon("DISPLAY", ":65535");
   RunResult last;
   // args: words separated by single spaces.
   const auto run = [&](const std::string& args) {
@@ -290,7 +294,10 @@ TEST(InstallSaver, CommandRegistersABoundShowOnce) {
 TEST(InstallSaver, ResourceFilesThatAreNotRegularFilesAreRefused) {
   const ScratchFolder scratch, io;
   const fs::path home = scratch.Path();
-  const THomeFolder homeFolder(home);
+  const TScopedVariable homeFolder("HOME", home.string());
+  // A display no server holds: a daemon that another test runs on the first
+  // free display (the default without DISPLAY) must not answer here.
+  const TScopedVariable noDaemon("DISPLAY", ":65535");
   const char* sources = std::getenv("SSAVER_SOURCE_DIR");
   ASSERT_NE(sources, nullptr) << "SSAVER_SOURCE_DIR must name the source tree";
   fs::copy_file(fs::path(sources) / "samples/moon.jpg", home / "one.jpg");
