@@ -81,22 +81,30 @@ TEST_F(BindFormatsTest, EveryFormatAndVariantBecomesAnUprightBaselineJpeg) {
 // A HEIF file on which libheif 1.15 itself crashes (a fuzzer's find, 1 KB
 // that makes it fill gigabytes): the library runs in a child process, so
 // the picture is refused by name, or skipped in a folder, and the binder
-// lives on.
+// lives on. Children serve one picture after another: after a crash a new
+// one decodes the rest, and a child that refused a file serves the next.
 TEST_F(BindFormatsTest, AHeifFileThatCrashesItsDecoderIsRefusedAndTheBinderLivesOn) {
   const std::string crash =
       testing::ReadWholeFile(std::string(SSAVER_PACK_TEST_PICTURES) + "/decoder-crash.heic");
+  const std::string heif = samples::HeifFile(
+      std::vector<std::uint8_t>(std::size_t(64) * 32 * 3, 128), 64, 32, 1, std::string());
   Write("album/crash.heic", crash);
+  Write("album/cut.heic", heif.substr(0, heif.size() / 2));
+  Write("album/fine.heic", heif);
   Write("album/good.jpg", samples::EncodeJpeg(samples::MakeTestImage(40, 30)));
+  Write("album/later.heic", heif);
   const Outcome named =
       Pack({"bind", "--output", "show.scr", "--base", "base", "album/crash.heic"});
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.err,
             "ssaver-pack: Cannot read picture album/crash.heic: the HEIF decoder crashed on this "
             "picture\n");
-  const Outcome walked = Bind({"--verbose", "album"});
-  EXPECT_NE(walked.err.find("1 pictures (1 JPEG), 0 scaled, 1 skipped (1 HEIF)"), std::string::npos)
+  // One job: the pictures go to the children in this order.
+  const Outcome walked = Bind({"--verbose", "--jobs", "1", "album"});
+  EXPECT_NE(walked.err.find("3 pictures (1 JPEG, 2 HEIF), 0 scaled, 2 skipped (2 HEIF)"),
+            std::string::npos)
       << walked.err;
-  EXPECT_EQ(Names(), std::vector<std::string>{"good.jpg"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"fine.jpg", "good.jpg", "later.jpg"}));
 }
 
 TEST_F(BindFormatsTest, FoldersMixingFormatsAreCountedByKindAndOrderedByDateTaken) {
