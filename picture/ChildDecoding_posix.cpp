@@ -37,6 +37,11 @@ constexpr rlim_t kChildSeconds = 120;  // per picture
 // After a picture's facts, the parent asks for its pixels or for the next picture.
 constexpr std::uint8_t kDecode = 'D';
 constexpr std::uint8_t kSkip = 'S';
+// The child's answers: on with the data, or a refusal after which it serves
+// the next picture or ends.
+constexpr std::uint8_t kGranted = 1;
+constexpr std::uint8_t kRefused = 0;
+constexpr std::uint8_t kRefusedAndEnding = 2;
 
 bool childDecoding = false;  // set in main, before any thread
 
@@ -104,10 +109,10 @@ bool ServeOne(int fd) {
   try {
     const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
     const TPictureFacts& facts = decoder->Facts();
-    if (!SendValue(fd, std::uint8_t{1}) || !SendValue(fd, facts.kind) ||
-        !SendValue(fd, facts.width) || !SendValue(fd, facts.height) ||
-        !SendValue(fd, facts.orientation) || !SendValue(fd, facts.fullChroma) ||
-        !SendText(fd, facts.takenAt) || !SendText(fd, facts.iccProfile)) {
+    if (!SendValue(fd, kGranted) || !SendValue(fd, facts.kind) || !SendValue(fd, facts.width) ||
+        !SendValue(fd, facts.height) || !SendValue(fd, facts.orientation) ||
+        !SendValue(fd, facts.fullChroma) || !SendText(fd, facts.takenAt) ||
+        !SendText(fd, facts.iccProfile)) {
       return false;
     }
     std::uint8_t command = 0;
@@ -115,8 +120,7 @@ bool ServeOne(int fd) {
     if (command != kDecode) return true;
     TPixelBuffer buffer;
     const TRgbView view = decoder->Decode(0, 0, buffer);
-    if (!SendValue(fd, std::uint8_t{1}) || !SendValue(fd, view.Width) ||
-        !SendValue(fd, view.Height)) {
+    if (!SendValue(fd, kGranted) || !SendValue(fd, view.Width) || !SendValue(fd, view.Height)) {
       return false;
     }
     for (std::int32_t y = 0; y < view.Height; ++y) {
@@ -124,10 +128,10 @@ bool ServeOne(int fd) {
     }
     return true;
   } catch (const EPicture& error) {
-    return SendValue(fd, std::uint8_t{0}) && SendText(fd, error.Message());
+    return SendValue(fd, kRefused) && SendText(fd, error.Message());
   } catch (const std::bad_alloc&) {
     // Whatever the library held when memory ran out goes with the process.
-    SendValue(fd, std::uint8_t{0});
+    SendValue(fd, kRefusedAndEnding);
     SendText(fd, "out of memory");
     return false;
   }
@@ -332,15 +336,20 @@ class TChildDecoder final : public TPictureDecoder {
     return ReceiveAll(child_->Socket(), text.data(), size);
   }
 
-  // The child's answer: on with its data, or its refusal raised here. A
-  // refusing child is ready for the next picture.
+  // The child's answer: on with its data, or its refusal raised here (the
+  // child then waits for the next picture, or ends when it ran out of memory).
   void ReadStatus() {
     std::uint8_t status = 0;
     if (!Receive(status)) ChildFailed();
-    if (status == 1) return;
+    if (status == kGranted) return;
     std::string reason;
     if (!ReceiveText(reason)) ChildFailed();
-    Pool().Give(std::move(child_));
+    if (status == kRefused) {
+      Pool().Give(std::move(child_));
+    } else {
+      child_->Reap(false);
+      child_.reset();
+    }
     throw EPicture(reason);
   }
 
