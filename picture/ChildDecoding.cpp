@@ -23,6 +23,11 @@ namespace {
 // After a picture's facts, the parent asks for its pixels or for the next picture.
 constexpr std::uint8_t kDecode = 'D';
 constexpr std::uint8_t kSkip = 'S';
+// The child's answers: on with the data, or a refusal after which it serves
+// the next picture or ends.
+constexpr std::uint8_t kGranted = 1;
+constexpr std::uint8_t kRefused = 0;
+constexpr std::uint8_t kRefusedAndEnding = 2;
 
 bool childDecoding = false;  // set in main, before any thread
 
@@ -51,7 +56,7 @@ bool ServeOne(TChildChannel& parent) {
   try {
     const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
     const TPictureFacts& facts = decoder->Facts();
-    if (!SendValue(parent, std::uint8_t{1}) || !SendValue(parent, facts.kind) ||
+    if (!SendValue(parent, kGranted) || !SendValue(parent, facts.kind) ||
         !SendValue(parent, facts.width) || !SendValue(parent, facts.height) ||
         !SendValue(parent, facts.orientation) || !SendValue(parent, facts.fullChroma) ||
         !SendText(parent, facts.takenAt) || !SendText(parent, facts.iccProfile)) {
@@ -62,7 +67,7 @@ bool ServeOne(TChildChannel& parent) {
     if (command != kDecode) return true;
     TPixelBuffer buffer;
     const TRgbView view = decoder->Decode(0, 0, buffer);
-    if (!SendValue(parent, std::uint8_t{1}) || !SendValue(parent, view.Width) ||
+    if (!SendValue(parent, kGranted) || !SendValue(parent, view.Width) ||
         !SendValue(parent, view.Height)) {
       return false;
     }
@@ -71,10 +76,10 @@ bool ServeOne(TChildChannel& parent) {
     }
     return true;
   } catch (const EPicture& error) {
-    return SendValue(parent, std::uint8_t{0}) && SendText(parent, error.Message());
+    return SendValue(parent, kRefused) && SendText(parent, error.Message());
   } catch (const std::bad_alloc&) {
     // Whatever the library held when memory ran out goes with the process.
-    SendValue(parent, std::uint8_t{0});
+    SendValue(parent, kRefusedAndEnding);
     SendText(parent, "out of memory");
     return false;
   }
@@ -185,15 +190,20 @@ class TChildDecoder final : public TPictureDecoder {
     return child_->Receive(text.data(), size);
   }
 
-  // The child's answer: on with its data, or its refusal raised here. A
-  // refusing child is ready for the next picture.
+  // The child's answer: on with its data, or its refusal raised here (the
+  // child then waits for the next picture, or ends when it ran out of memory).
   void ReadStatus() {
     std::uint8_t status = 0;
     if (!Receive(status)) ChildFailed();
-    if (status == 1) return;
+    if (status == kGranted) return;
     std::string reason;
     if (!ReceiveText(reason)) ChildFailed();
-    Pool().Give(std::move(child_));
+    if (status == kRefused) {
+      Pool().Give(std::move(child_));
+    } else {
+      child_->Reap();
+      child_.reset();
+    }
     throw EPicture(reason);
   }
 
