@@ -30,10 +30,13 @@ expected_files=(
   /usr/share/doc/ssaver/THIRD-PARTY.md
   /usr/share/doc/ssaver/changelog.gz
   /usr/share/doc/ssaver/copyright
+  /usr/share/doc/ssaver/third-party/dav1d
   /usr/share/doc/ssaver/third-party/ffmpeg
   /usr/share/doc/ssaver/third-party/gcc-runtime
   /usr/share/doc/ssaver/third-party/lcms2
+  /usr/share/doc/ssaver/third-party/libde265
   /usr/share/doc/ssaver/third-party/libexif
+  /usr/share/doc/ssaver/third-party/libheif
   /usr/share/doc/ssaver/third-party/libjpeg-turbo
   /usr/share/doc/ssaver/third-party/libpng
   /usr/share/doc/ssaver/third-party/libtiff

@@ -34,10 +34,14 @@ $top/THIRD-PARTY.txt
 $top/licences/
 $top/licences/GPL-3.txt
 $top/licences/LGPL-2.1.txt
+$top/licences/LGPL-3.txt
+$top/licences/dav1d.txt
 $top/licences/ffmpeg.txt
 $top/licences/gcc-runtime.txt
 $top/licences/lcms2.txt
+$top/licences/libde265.txt
 $top/licences/libexif.txt
+$top/licences/libheif.txt
 $top/licences/libjpeg-turbo.txt
 $top/licences/libpng.txt
 $top/licences/libtiff.txt

@@ -12,10 +12,15 @@ p3=$here/pictures/display-p3.icc
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$work/pictures" "$work/linux" "$work/windows"
 
-# file|ImageMagick's making of it|the entry's colour (R G B, within 3), or
-# "refused|" and the reason. The names' extensions say nothing: content decides.
-# wide.png's #c02020 is Display P3's, so in sRGB it is redder (192 32 32 would
-# mean no conversion).
+# file|ImageMagick's making of it (or @FILE: tests/wine/pictures/FILE)|the
+# entry's colour (R G B, within 3), or "refused|" and the reason. The names'
+# extensions say nothing: content decides. wide.png's #c02020 is Display P3's,
+# so in sRGB it is redder (192 32 32 would mean no conversion). turned.heic is
+# stored 30x40 with a red top left corner and a turn (irot) that shows it
+# 40x30, the corner top right. libheif crashes on crash.heic: the crash of
+# the child that decodes it is the picture's refusal. (Wine takes a job's
+# limits of memory and processor time but does not enforce them, so they are
+# not shown at work here.)
 cases=(
   "alpha.png|-size 40x30 xc:#ff000080 png32:|128 0 0"
   "palette.png|-size 40x30 xc:#2060a0 png8:|32 96 160"
@@ -25,18 +30,28 @@ cases=(
   "jpeg.tif|-size 40x30 xc:#a02060 -compress jpeg -quality 95 tiff:|160 32 96"
   "wide.png|-size 40x30 xc:#c02020 -profile $p3 png24:|210 0 14"
   "named-jpg.jpg|-size 40x30 xc:#20a060 png24:|32 160 96"
+  "phone.heic|-size 40x30 xc:#2060a0 -quality 90 heic:|32 96 160"
+  "camera.avif|-size 40x30 xc:#60a020 -quality 90 avif:|96 160 32"
+  "turned.heic|@rotated.heic|32 96 160"
   "cut.png|-size 40x30 plasma: png24:|refused|the file ends early"
   "noise.webp|-size 40x30 xc:#2060a0 webp:|refused|the WebP data cannot be decoded"
+  "cut.heic|-size 40x30 xc:#a02060 heic:|refused|No 'meta' box"
+  "crash.heic|@../../tools/pack/pictures/decoder-crash.heic|refused|the HEIF decoder crashed on this picture"
 )
 good=() refused=()
 for entry in "${cases[@]}"; do
   IFS='|' read -r file making expected reason <<<"$entry"
-  read -ra args <<<"${making% *}"
-  convert "${args[@]}" "${making##* }$work/pictures/$file" || fail "ImageMagick could not make $file"
+  if [[ $making == @* ]]; then
+    cp "$here/pictures/${making#@}" "$work/pictures/$file"
+  else
+    read -ra args <<<"${making% *}"
+    convert "${args[@]}" "${making##* }$work/pictures/$file" || fail "ImageMagick could not make $file"
+  fi
   if [[ $expected == refused ]]; then refused+=("$file|$reason"); else good+=("$file|$expected"); fi
 done
-# The corrupt ones: a PNG cut in half, a WebP whose image data is overwritten.
-truncate -s "$(($(stat -c %s "$work/pictures/cut.png") / 2))" "$work/pictures/cut.png"
+# The corrupt ones: a PNG and a HEIC cut in half, a WebP whose image data is
+# overwritten.
+for cut in "$work"/pictures/cut.*; do truncate -s "$(($(stat -c %s "$cut") / 2))" "$cut"; done
 printf '%*s' 40 '' | tr ' ' '\377' | dd of="$work/pictures/noise.webp" bs=1 seek=30 conv=notrunc 2>/dev/null
 
 # All but the last good picture bound, the last one added.
@@ -87,4 +102,4 @@ for entry in "${refused[@]}"; do
   [[ $(wc -l <"$work/refused.err") == 1 && $message == "ssaver-pack: Cannot read picture $path: "?* &&
     $message == *"$reason"* ]] || fail "$file: refused with: $message"
 done
-echo "wine formats: ${#good[@]} pictures of PNG, WebP and TIFF bound and added as the Linux binder makes them, ${#refused[@]} corrupt ones refused"
+echo "wine formats: ${#good[@]} pictures of PNG, WebP, TIFF, HEIF and AVIF bound and added as the Linux binder makes them, ${#refused[@]} corrupt ones refused"
