@@ -6,6 +6,7 @@
 // an ICC one or, as AVIF often has it, colour primaries (nclx).
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <libheif/heif.h>
@@ -43,10 +44,12 @@ struct NclxFree {
 };
 
 void Check(const heif_error& error) {
-  if (error.code != heif_error_Ok) {
-    throw EPicture(error.message != nullptr && *error.message != '\0' ? error.message
-                                                                      : "the HEIF data is corrupt");
-  }
+  if (error.code == heif_error_Ok) return;
+  // Some of the library's messages end in a line break, which a one-line
+  // report must not carry.
+  std::string message = error.message != nullptr ? error.message : "";
+  message.erase(message.find_last_not_of(" \t\r\n") + 1);
+  throw EPicture(message.empty() ? "the HEIF data is corrupt" : message);
 }
 
 // An ICC profile for primaries other than sRGB's (BT.709) with a transfer

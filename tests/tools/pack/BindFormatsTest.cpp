@@ -99,6 +99,18 @@ TEST_F(BindFormatsTest, AHeifFileThatCrashesItsDecoderIsRefusedAndTheBinderLives
   EXPECT_EQ(named.err,
             "ssaver-pack: Cannot read picture album/crash.heic: the HEIF decoder crashed on this "
             "picture\n");
+  // libheif's own reason, as one line (some of its messages end in a line
+  // break): a file whose picture data is cut short.
+  Write("short.heic", heif.substr(0, heif.size() - 8));
+  const Outcome cut = Pack({"bind", "--output", "show.scr", "--base", "base", "short.heic"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err.rfind("ssaver-pack: Cannot read picture short.heic: Invalid input: Unexpected "
+                          "end of file: Extent in iloc box references data outside of file bounds",
+                          0),
+            0u)
+      << cut.err;
+  EXPECT_EQ(cut.err.find('\n'), cut.err.size() - 1) << cut.err;
+  EXPECT_EQ(cut.err.find("\\x0A"), std::string::npos) << cut.err;
   // One job: the pictures go to the children in this order.
   const Outcome walked = Bind({"--verbose", "--jobs", "1", "album"});
   EXPECT_NE(walked.err.find("3 pictures (1 JPEG, 2 HEIF), 0 scaled, 2 skipped (2 HEIF)"),
