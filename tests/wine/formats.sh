@@ -102,4 +102,22 @@ for entry in "${refused[@]}"; do
   [[ $(wc -l <"$work/refused.err") == 1 && $message == "ssaver-pack: Cannot read picture $path: "?* &&
     $message == *"$reason"* ]] || fail "$file: refused with: $message"
 done
-echo "wine formats: ${#good[@]} pictures of PNG, WebP, TIFF, HEIF and AVIF bound and added as the Linux binder makes them, ${#refused[@]} corrupt ones refused"
+# The whole folder, with a file that is no picture: the same pictures taken
+# and skipped, counted by kind, as by the Linux binder.
+printf 'a shopping list\n' >"$work/pictures/notes.txt"
+summary_of() { tr -d '\r' <"$1" | grep -o '[0-9]* pictures ([^)]*), [0-9]* scaled, [0-9]* skipped ([^)]*)'; }
+expected="11 pictures (2 HEIF, 1 AVIF, 4 PNG, 2 WebP, 2 TIFF), 0 scaled, 5 skipped (2 HEIF, 1 PNG, 1 WebP, 1 other)"
+"${launch[@]}" "$win_bin/ssaver-pack.exe" bind --verbose --output "$(windows_path "$work/Folder.scr")" \
+  "$(windows_path "$work/pictures")" >/dev/null 2>"$work/folder.err" ||
+  fail "binding the folder failed: $(cat "$work/folder.err")"
+"$bin/ssaver-pack" bind --verbose --base "$win_bin/ssaver.scr" --output "$work/LinuxFolder.scr" \
+  "$work/pictures" >/dev/null 2>"$work/linux-folder.err" ||
+  fail "the Linux binder failed on the folder: $(cat "$work/linux-folder.err")"
+[[ $(summary_of "$work/linux-folder.err") == "$expected" ]] ||
+  fail "the Linux binder's summary: $(cat "$work/linux-folder.err")"
+[[ $(summary_of "$work/folder.err") == "$expected" ]] ||
+  fail "the folder's summary: $(tr -d '\r' <"$work/folder.err")"
+[[ $("$bin/ssaver-pack" list "$work/Folder.scr") == $("$bin/ssaver-pack" list "$work/LinuxFolder.scr") ]] ||
+  fail "the folder's entries differ from the Linux binder's"
+
+echo "wine formats: ${#good[@]} pictures of PNG, WebP, TIFF, HEIF and AVIF bound and added as the Linux binder makes them, ${#refused[@]} corrupt ones refused, the folder of them all counted alike"
