@@ -4,9 +4,8 @@
 
 namespace ssaver {
 
-TWorkerThread::TWorkerThread() : thread_([this] { Run(); }) {}
-
 TWorkerThread::~TWorkerThread() {
+  if (!thread_.joinable()) return;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     WaitIdle(lock);
@@ -21,6 +20,7 @@ void TWorkerThread::WaitIdle(std::unique_lock<std::mutex>& lock) {
 }
 
 void TWorkerThread::Start(std::function<void()> job) {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   {
     std::unique_lock<std::mutex> lock(mutex_);
     WaitIdle(lock);

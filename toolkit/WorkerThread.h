@@ -2,7 +2,10 @@
 // thread. The UI thread hands it a job and later waits for it; what the job
 // throws is rethrown by that wait, on the UI thread, where a handler's
 // failures are reported. Everything a job touches belongs to the job until
-// the wait returns.
+// the wait returns. The thread starts with the first job: a process that
+// shows an error box before any (the box may fork, and a thread just
+// starting can hold the allocator's lock the forked child then waits for)
+// has no other thread.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +18,7 @@ namespace ssaver {
 
 class TWorkerThread {
  public:
-  TWorkerThread();
+  TWorkerThread() = default;
   // Waits for the job under way, if any (its failure is dropped).
   ~TWorkerThread();
   TWorkerThread(const TWorkerThread&) = delete;
@@ -23,8 +26,6 @@ class TWorkerThread {
 
   // Starts job once the one before it has ended (its failure is dropped).
   void Start(std::function<void()> job);
-  // Whether a job was started and not yet waited for.
-  bool Pending() const noexcept { return pending_; }
   // Until the last job started has ended; rethrows what it threw. Returns at
   // once when none is pending.
   void Wait();
@@ -40,7 +41,7 @@ class TWorkerThread {
   bool stopping_ = false;
   std::exception_ptr failure_;
   bool pending_ = false;  // the UI thread's own view, touched by it alone
-  std::thread thread_;    // last: started once the rest is in place
+  std::thread thread_;    // started by the first Start
 };
 
 }  // namespace ssaver
