@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "picture/ChildProcess.h"
 #include "picture/PictureError.h"
+#include "picture/SharedPool.h"
 
 namespace ssaver {
 
@@ -96,35 +96,10 @@ bool ServeOne(TChildChannel& parent) {
   std::_Exit(0);
 }
 
-// Children waiting for their next picture, shared by the threads that decode.
-class TChildPool {
- public:
-  std::unique_ptr<TChildProcess> Take() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (!idle_.empty()) {
-        std::unique_ptr<TChildProcess> child = std::move(idle_.back());
-        idle_.pop_back();
-        return child;
-      }
-    }
-    return StartChildProcess();
-  }
-
-  void Give(std::unique_ptr<TChildProcess> child) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(child));
-  }
-
- private:
-  // As many as threads decode at once on a large machine; more are ended.
-  static constexpr std::size_t kMaxIdle = 16;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<TChildProcess>> idle_;
-};
-
-TChildPool& Pool() {
-  static TChildPool pool;
+// Children waiting for their next picture, shared by the threads that
+// decode: as many as decode at once on a large machine; more are ended.
+TSharedPool<TChildProcess>& Pool() {
+  static TSharedPool<TChildProcess> pool(16);
   return pool;
 }
 
@@ -132,6 +107,7 @@ class TChildDecoder final : public TPictureDecoder {
  public:
   TChildDecoder(std::span<const std::uint8_t> data, TPictureKind kind) : kind_(kind) {
     child_ = Pool().Take();
+    if (!child_) child_ = StartChildProcess();
     const std::uint64_t size = data.size();
     const auto sendPicture = [&] {
       child_->AllowPictureTime();
@@ -229,6 +205,10 @@ void ServeOrEnableChildDecoding(int argc, char** argv) {
 }
 
 namespace picture_detail {
+
+EPicture CannotStartDecoder(const std::string& reason) {
+  return EPicture("cannot start the decoder: " + reason);
+}
 
 bool ChildDecodingEnabled() noexcept {
   return childDecoding;

@@ -94,8 +94,8 @@ void AddToList(std::vector<std::string>& environment, const std::string& name,
 }
 
 // The child's environment: the parent's, with glibc's allocator asked for
-// transparent huge pages (every picture's planes are fresh memory in a fresh
-// process, and faulting them in 4 KiB pages cost a third of its time), and
+// transparent huge pages (a picture's planes are large blocks mapped afresh
+// for each, and faulting them in 4 KiB pages cost a third of its time), and
 // under AddressSanitizer no allocation the address-space limit would refuse.
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> environment;
@@ -112,7 +112,7 @@ class TPosixChild final : public TChildProcess {
   TPosixChild() {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-      throw EPicture(std::string("cannot start the decoder: ") + std::strerror(errno));
+      throw CannotStartDecoder(std::strerror(errno));
     }
     socket_ = sockets[0];
     posix_spawn_file_actions_t actions;
@@ -133,7 +133,7 @@ class TPosixChild final : public TChildProcess {
     if (error != 0) {
       pid_ = -1;
       Wait(false);
-      throw EPicture(std::string("cannot start the decoder: ") + std::strerror(error));
+      throw CannotStartDecoder(std::strerror(error));
     }
   }
 

@@ -57,7 +57,7 @@ bool WriteAll(HANDLE pipe, const void* data, std::size_t size) noexcept {
 }
 
 [[noreturn]] void CannotStart() {
-  throw EPicture("cannot start the decoder: " + LastSystemErrorText());
+  throw CannotStartDecoder(LastSystemErrorText());
 }
 
 // The executable's own path, however long.
@@ -148,7 +148,7 @@ class TWindowsChild final : public TChildProcess {
         ::ResumeThread(thread.value) == static_cast<DWORD>(-1)) {
       const std::string reason = LastSystemErrorText();
       Wait(true);
-      throw EPicture("cannot start the decoder: " + reason);
+      throw CannotStartDecoder(reason);
     }
   }
 

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "picture/PictureError.h"
 
 namespace ssaver::picture_detail {
 
@@ -41,9 +44,12 @@ class TChildProcess : public TChildChannel {
 };
 
 // The executable started again with kChildArgument, under kChildMemory, its
-// standard error discarded. Throws EPicture "cannot start the decoder:
-// REASON".
+// standard error discarded. Throws CannotStartDecoder's refusal.
 std::unique_ptr<TChildProcess> StartChildProcess();
+
+// The refusal of a picture when no child could be started: "cannot start the
+// decoder: REASON".
+EPicture CannotStartDecoder(const std::string& reason);
 
 // The child's side: whatever limits the process sets on itself applied, and
 // its standard input and output as the channel.

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "picture/JpegError.h"
+#include "picture/SharedPool.h"
 
 namespace ssaver {
 
@@ -36,42 +37,25 @@ struct TPlanes {
 };
 
 // Planes kept between calls, since fresh pages for every picture cost more
-// than the resampling: one set per caller at a time, lent from a pool that
-// lives as long as the process. Not thread_local storage: mingw-w64 may
-// release a thread's storage before its objects are destroyed.
+// than the resampling: one set per caller at a time, from a pool that lives
+// as long as the process. Not thread_local storage: mingw-w64 may release a
+// thread's storage before its objects are destroyed.
+TSharedPool<TPlanes>& PlanesPool() {
+  static TSharedPool<TPlanes> pool(64);
+  return pool;
+}
+
 class TPlanesLease {
  public:
-  TPlanesLease() {
-    const std::lock_guard<std::mutex> lock(PoolMutex());
-    std::vector<std::unique_ptr<TPlanes>>& pool = Pool();
-    if (!pool.empty()) {
-      planes_ = std::move(pool.back());
-      pool.pop_back();
-    }
+  TPlanesLease() : planes_(PlanesPool().Take()) {
     if (!planes_) planes_ = std::make_unique<TPlanes>();
   }
-  ~TPlanesLease() {
-    try {
-      const std::lock_guard<std::mutex> lock(PoolMutex());
-      Pool().push_back(std::move(planes_));
-    } catch (...) {
-      // Not kept: the next caller starts with fresh planes.
-    }
-  }
+  ~TPlanesLease() { PlanesPool().Give(std::move(planes_)); }
   TPlanesLease(const TPlanesLease&) = delete;
   TPlanesLease& operator=(const TPlanesLease&) = delete;
   TPlanes& operator*() const { return *planes_; }
 
  private:
-  static std::mutex& PoolMutex() {
-    static std::mutex mutex;
-    return mutex;
-  }
-  static std::vector<std::unique_ptr<TPlanes>>& Pool() {
-    static std::vector<std::unique_ptr<TPlanes>> pool;
-    return pool;
-  }
-
   std::unique_ptr<TPlanes> planes_;
 };
 

@@ -22,8 +22,7 @@ class TRegionCanvas final : public TCanvas {
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     for (std::int32_t y = 0; y < source.Height; ++y) {
-      std::memcpy(region_.Row(destY + y) + static_cast<std::size_t>(destX) * 3,
-                  source.Data + static_cast<std::size_t>(y) * source.Stride,
+      std::memcpy(region_.Row(destY + y) + static_cast<std::size_t>(destX) * 3, source.At(0, y),
                   static_cast<std::size_t>(source.Width) * 3);
     }
   }

@@ -61,8 +61,7 @@ TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::in
                   all.Width, all.Height, clip.Width, clip.Height);
   if (part.Empty()) return placed;
   TRgbPixels& visible = placed.Pixels;
-  visible.Data = all.Data + static_cast<std::size_t>(part.SourceY) * all.Stride +
-                 static_cast<std::size_t>(part.SourceX) * 3;
+  visible.Data = all.At(part.SourceX, part.SourceY);
   visible.Width = part.Width;
   visible.Height = part.Height;
   visible.Stride = all.Stride;
@@ -108,8 +107,7 @@ void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, 
   for (std::int32_t top = 0; top < a.Pixels.Height; top += kBand) {
     const std::int32_t rows = std::min(kBand, a.Pixels.Height - top);
     for (std::int32_t y = 0; y < rows; ++y) {
-      BlendRow(a.Pixels.Data + static_cast<std::size_t>(top + y) * a.Pixels.Stride,
-               b.Pixels.Data + static_cast<std::size_t>(top + y) * b.Pixels.Stride, bytes, weight,
+      BlendRow(a.Pixels.At(0, top + y), b.Pixels.At(0, top + y), bytes, weight,
                band.data() + static_cast<std::size_t>(y) * bytes);
     }
     CopyPixels(TRgbPixels{band.data(), a.Pixels.Width, rows, bytes}, a.DestX, a.DestY + top);

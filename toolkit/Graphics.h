@@ -22,6 +22,11 @@ struct TRgbPixels {
   // Where the first pixel sits in the graphic as shown.
   std::int32_t Left = 0;
   std::int32_t Top = 0;
+
+  // The pixel in column x of row y of those held (not as shown).
+  const std::uint8_t* At(std::int32_t x, std::int32_t y) const noexcept {
+    return Data + static_cast<std::size_t>(y) * Stride + static_cast<std::size_t>(x) * 3;
+  }
 };
 
 // A rectangle, in the coordinates of whatever holds it.

@@ -78,7 +78,7 @@ class TImageCanvas final : public TCanvas {
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     for (std::int32_t y = 0; y < source.Height; ++y) {
-      const std::uint8_t* in = source.Data + static_cast<std::size_t>(y) * source.Stride;
+      const std::uint8_t* in = source.At(0, y);
       if (image_->bits_per_pixel == 32) {
         auto* out =
             reinterpret_cast<std::uint32_t*>(image_->data + (destY + y) * image_->bytes_per_line) +

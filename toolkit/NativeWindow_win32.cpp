@@ -61,7 +61,7 @@ class TDeviceCanvas final : public TCanvas {
     const std::size_t stride = (static_cast<std::size_t>(source.Width) * 3 + 3) & ~std::size_t{3};
     rows_.resize(stride * static_cast<std::size_t>(source.Height));
     for (std::int32_t y = 0; y < source.Height; ++y) {
-      const std::uint8_t* in = source.Data + static_cast<std::size_t>(y) * source.Stride;
+      const std::uint8_t* in = source.At(0, y);
       std::uint8_t* out = rows_.data() + static_cast<std::size_t>(y) * stride;
       for (std::int32_t x = 0; x < source.Width; ++x, in += 3, out += 3) {
         out[0] = in[2];

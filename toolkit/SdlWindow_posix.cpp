@@ -141,11 +141,7 @@ class TSurfaceCanvas final : public TCanvas {
       if (on.Empty()) continue;
       const std::size_t bytes = static_cast<std::size_t>(on.Width) * 3;
       for (std::int32_t y = 0; y < on.Height; ++y) {
-        const std::size_t source = static_cast<std::size_t>(on.SourceY + y) * a.Pixels.Stride +
-                                   static_cast<std::size_t>(on.SourceX) * 3;
-        BlendRow(a.Pixels.Data + source,
-                 b.Pixels.Data + static_cast<std::size_t>(on.SourceY + y) * b.Pixels.Stride +
-                     static_cast<std::size_t>(on.SourceX) * 3,
+        BlendRow(a.Pixels.At(on.SourceX, on.SourceY + y), b.Pixels.At(on.SourceX, on.SourceY + y),
                  bytes, weight, line.data());
         auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
                                               static_cast<std::size_t>(on.DestY + y) *
