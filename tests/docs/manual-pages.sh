@@ -56,6 +56,12 @@ mapfile -t pack_commands < <(sed -n 's/^  ssaver-pack \([a-z][a-z-]*\).*/\1/p' <
 ((${#pack_commands[@]} >= 5)) || fail "ssaver-pack --help lists only ${#pack_commands[*]} commands"
 check ssaver-pack "$dist/ssaver-pack.1" "$pack_help" "${pack_commands[@]}"
 
+# Where the password comes from, in both: the variable, the file, the default.
+for source in SSAVER_ARCHIVE_PASSWORD 'XDG_CONFIG_HOME/ssaver/password'; do
+  grep -qF "$source" <<<"$pack_help" || fail "ssaver-pack --help does not name $source"
+  page_text "$dist/ssaver-pack.1" | grep -qF "$source" || fail "ssaver-pack.1 does not name $source"
+done
+
 # ssaver-codec: the tool's help lists the commands, each has its own help.
 codec_help=$("$bin/ssaver-codec" --help)
 mapfile -t codec_commands < <(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p' <<<"$codec_help")
