@@ -64,7 +64,6 @@ WRAPPERS = {
     "strace": ({"-o", "-e", "-p", "-s"}, 0),
     "valgrind": (set(), 0),
     "xargs": ({"-n", "-I", "-P", "-L", "-d", "-s", "-a", "-E"}, 0),
-    "swayidle": (set(), 0),
 }
 # Builtins that run their first word.
 RUNNERS = {"exec", "command", "builtin", "time"}
@@ -91,7 +90,7 @@ class Reader:
         self.i = 0
         self.line = line
         self.tokens = []  # ("word", Word) | ("op", text, line) | ("redir", text, line)
-        self.heredocs = []  # [delimiter, strip_tabs, body lines, start line]
+        self.heredocs = []  # [delimiter, strip_tabs, body lines, first line, token index]
         self._pending = []
 
     def run(self):
