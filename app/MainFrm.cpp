@@ -114,6 +114,7 @@ TPictureDeck& TMainForm::Deck() {
   const std::int32_t count = Extractor->FileList().Count();
   if (!deck_ || deck_->Count() != count) {
     deck_ = std::make_unique<TPictureDeck>(count, Settings.Shuffle, std::random_device{}());
+    firstByName_ = Extractor->FileList().FirstEntriesByName();
   }
   return *deck_;
 }
@@ -196,6 +197,7 @@ TMainForm::TNextKey TMainForm::KeyAt(std::int64_t position) {
     const std::int32_t entry = Deck().Entry(position + (each ? static_cast<std::int64_t>(m) : 0));
     key.Entries.push_back(entry);
     key.Names.push_back(Extractor->FileList()[entry].Name);
+    key.Read.push_back(firstByName_[static_cast<std::size_t>(entry)]);
   }
   return key;
 }
@@ -229,10 +231,11 @@ void TMainForm::Prepare(const TNextKey& key) {
     const std::string& name = key.Names[m];
     try {
       // The password setting is asked only for an encrypted entry.
-      Extractor->ExtractFile(name, entryBytes_, ArchivePassword);
+      const std::vector<std::byte> bytes =
+          Extractor->ReadEntry(Extractor->FileList()[key.Read[m]], ArchivePassword);
       // Only what the monitor shows is decoded.
       image.SetViewport(rect.Width, rect.Height, PicturePlacementOf(key.Settings.Placement));
-      image.LoadFromStream(entryBytes_);
+      image.LoadFromBytes(bytes);
     } catch (Exception& error) {
       // The report line names the picture; the message stays as it is.
       if (error.Subject().empty()) error.SetSubject(EscapeName(name));

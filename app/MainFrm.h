@@ -86,6 +86,7 @@ class TMainForm : public TForm {
   struct TNextKey {
     std::vector<std::int32_t> Entries;  // one per monitor
     std::vector<std::string> Names;
+    std::vector<std::int32_t> Read;  // the entry read for each: the first of its name
     std::vector<TRect> Monitors;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
@@ -113,13 +114,15 @@ class TMainForm : public TForm {
 
   TTimer fadeTimer_;
   std::unique_ptr<TPictureDeck> deck_;
+  // For each entry, the entry read for it (TFileList::FirstEntriesByName),
+  // resolved with the deck.
+  std::vector<std::int32_t> firstByName_;
   std::vector<std::unique_ptr<TJPEGImage>> others_;  // the other monitors' pictures
   TFrame shown_, next_, previous_;
   std::int32_t advancedTo_ = -1;
   // The worker's: what it prepares and what it prepares it with.
   TNextKey nextKey_;
   std::vector<std::unique_ptr<TJPEGImage>> nextImages_;
-  TMemoryStream entryBytes_;  // kept: fresh pages for every entry cost
   // A frame for nextKey_ is under way or ready, and no tick took it yet.
   bool nextStarted_ = false;
   std::exception_ptr nextFailure_;  // what preparing it met, for its tick

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -205,7 +206,9 @@ void BenchData::Generate() const {
     bound.PadTo(10 * kMiB - 64 * 1024, noise, padIndex);
     bound.Writer().Finish();
   }
-  for (const int count : kCatalogueSizes) {
+  std::vector<int> catalogueSizes(std::begin(kCatalogueSizes), std::end(kCatalogueSizes));
+  catalogueSizes.push_back(kResolvedShowSize);
+  for (const int count : catalogueSizes) {
     BoundFile bound(CatalogueArchive(count));
     const std::byte one[1] = {std::byte{0xFF}};
     for (int i = 0; i < count; ++i) {

@@ -8,7 +8,9 @@
 // kept across loads that grow only when a bigger one is needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "picture/JpegError.h"
@@ -47,6 +49,8 @@ class TJPEGImage : public TGraphic {
   // end and leaves the stream at its end. On EJPEG the picture is unchanged.
   // Corrupt data that lies wholly outside the part decoded goes unnoticed.
   void LoadFromStream(TStream& stream);
+  // The same from the JPEG data in bytes, decoded where they lie.
+  void LoadFromBytes(std::span<const std::byte> bytes);
 
   bool Empty() const override { return !loaded_; }
   std::int32_t Width() const override { return width_; }

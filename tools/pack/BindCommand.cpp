@@ -1,9 +1,15 @@
 // bind: a new show from a base executable and pictures.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
+#include "platform/ReportLine.h"
+#include "platform/ScreenSize.h"
 #include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
@@ -16,6 +22,44 @@
 
 namespace ssaver::tools {
 namespace {
+
+// Pictures of more pixels than this are larger than any screen a show meets.
+constexpr std::int64_t kLargestScreenPixels = std::int64_t{3840} * 2160;
+
+// Said once after the summary, when it is given: pictures far larger than
+// any screen were stored whole, so every showing decodes all their pixels
+// again; fitted at bind time they cost a fraction. The estimate scales each
+// such picture's bytes by the share of its pixels a fit to the screen keeps
+// (1920x1080 when no display answers).
+void SuggestFitting(const CommandArguments& arguments, const BindSettings& settings,
+                    const ChosenPictures& chosen, const BindTotals& totals) {
+  // The summary's own condition.
+  if (settings.processing.fit || (!arguments.Has("verbose") && !StandardErrorIsTerminal())) {
+    return;
+  }
+  const ScreenSize screen = CurrentScreenSize().value_or(ScreenSize{1920, 1080});
+  const double screenPixels = static_cast<double>(screen.width) * screen.height;
+  std::size_t large = 0;
+  double saved = 0;
+  for (const BindPicture& picture : chosen.pictures) {
+    if (picture.pixels <= kLargestScreenPixels) continue;
+    ++large;
+    std::error_code error;
+    const double bytes = picture.bytes
+                             ? static_cast<double>(picture.bytes->size())
+                             : static_cast<double>(std::filesystem::file_size(picture.path, error));
+    if (!error) saved += bytes * std::max(0.0, 1 - screenPixels / picture.pixels);
+  }
+  if (large == 0) return;
+  const double fitted = std::max(0.0, static_cast<double>(totals.bytesOut) - saved);
+  WriteReportLine(
+      kPackToolName,
+      FormatText("%zu %s larger than 3840x2160: --fit screen makes the show smaller and cheaper "
+                 "to run (%.1f MB now, about %.1f MB fitted to %dx%d)",
+                 large, large == 1 ? "picture is" : "pictures are",
+                 static_cast<double>(totals.bytesOut) / 1e6, fitted / 1e6, screen.width,
+                 screen.height));
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(kPathSeparators);
@@ -84,6 +128,7 @@ int RunBind(const CommandArguments& arguments) {
   out.Commit(true);
   progress.Finish();
   Summarise(arguments, totals, chosen);
+  SuggestFitting(arguments, settings, chosen, totals);
   return kExitOk;
 }
 
