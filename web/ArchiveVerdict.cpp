@@ -44,6 +44,16 @@ std::string Outcome(TMemoryStream& stream) {
   return line;
 }
 
+// The settings on one line.
+std::string SettingsLine(const TShowSettings& settings) {
+  std::string text = DescribeSettings(settings);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (char& c : text) {
+    if (c == '\n') c = ';';
+  }
+  return "ok " + text;
+}
+
 template <typename Step>
 std::string Verdict(Step step) {
   try {
@@ -74,7 +84,7 @@ void Show(const std::string& path, bool settings) {
     std::printf("  settings %s\n", Verdict([&] {
                                      TExtractFromEXE reader;
                                      reader.ExeFileName = path;
-                                     return "ok " + DescribeSettings(reader.ReadSettings());
+                                     return SettingsLine(reader.ReadSettings());
                                    }).c_str());
   }
   TExtractFromEXE reader;
@@ -122,7 +132,7 @@ void Judge(const std::string& scratch, const std::string& path) {
                                      reader.ExeFileName = path;
                                      const TShowSettings settings = reader.ReadSettings();
                                      ResolveSettings(settings, TPlacement::Natural);
-                                     return "ok " + DescribeSettings(settings);
+                                     return SettingsLine(settings);
                                    }).c_str());
   } else if (kind == "inflate") {
     std::printf("  inflate %s\n", Verdict([&] {
