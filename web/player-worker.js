@@ -98,14 +98,18 @@ function drawBackdrop(ctx, picture, p, width, height) {
   ctx.drawImage(tiny, 0, 0, width, height);
 }
 
-// The caption at the bottom left: light letters over a dark outline and
-// shadow, about a 40th of the screen's height, never below 12 pixels.
+// The caption at the bottom left, as the native show lays it out: bold sans
+// of a 40th of the screen's height (never below 12 pixels) with that margin
+// under and left of its line; light letters over a dark outline and shadow.
 function drawCaption(ctx, text, height) {
   if (!text) return;
   const size = Math.max(12, Math.floor(height / 40));
-  ctx.font = `${size}px "DejaVu Sans", sans-serif`;
-  ctx.textBaseline = 'bottom';
-  const x = size + 1, y = height - size + 1;
+  ctx.font = `bold ${size}px "DejaVu Sans", sans-serif`;
+  ctx.textBaseline = 'alphabetic';
+  const metrics = ctx.measureText(text);
+  // The native line's height, and its letters one pixel in from its corner.
+  const line = size + Math.floor(size / 3) + 3;
+  const x = size + 1, y = height - size - line + 1 + Math.ceil(metrics.fontBoundingBoxAscent);
   const passes = [[-1, 0, 0, 200], [1, 0, 0, 200], [0, -1, 0, 200], [0, 1, 0, 200],
     [2, 2, 0, 160], [0, 0, 240, 256]];
   for (const [dx, dy, colour, strength] of passes) {
