@@ -163,7 +163,7 @@
       return;
     }
     const now = performance.now();
-    record.ticks.push({ due: me.due, shown: now });
+    record.ticks.push({ due: me.due, shown: now, readMs: frame.readMs, composeMs: frame.composeMs });
     record.shown.push(index);
     if (me.previous) me.previous.close();
     me.previous = me.frame;

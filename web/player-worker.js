@@ -9,6 +9,57 @@ let module = null;
 let mounted = false;
 const ready = SsaverPlayerModule().then((m) => { module = m; });
 
+// What a JPEG's header says before any pixel is decoded: its stored size
+// (the first frame header's) and its EXIF orientation; null when the bytes
+// end before a frame header or are no JPEG. The browser then decodes once,
+// straight to the placed size.
+function jpegFacts(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length < 4 || view.getUint16(0) !== 0xffd8) return null;
+  let orientation = 1;
+  let at = 2;
+  while (at + 4 <= bytes.length && bytes[at] === 0xff) {
+    const marker = bytes[at + 1];
+    const length = view.getUint16(at + 2);
+    if (marker === 0xda || marker === 0xd9 || length < 2) break;
+    const start = at + 4, end = Math.min(at + 2 + length, bytes.length);
+    if (marker === 0xe1 && end - start > 14 && exifSegment(bytes, start)) {
+      orientation = tiffOrientation(view, start + 6, end);
+    }
+    // Frame headers: SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 &&
+        marker !== 0xcc && end - start >= 5) {
+      const height = view.getUint16(start + 1), width = view.getUint16(start + 3);
+      if (width === 0 || height === 0) return null;
+      const turned = orientation >= 5 && orientation <= 8;
+      return { width: turned ? height : width, height: turned ? width : height };
+    }
+    at += 2 + length;
+  }
+  return null;
+}
+
+function exifSegment(bytes, start) {
+  return bytes[start] === 0x45 && bytes[start + 1] === 0x78 && bytes[start + 2] === 0x69 &&
+    bytes[start + 3] === 0x66 && bytes[start + 4] === 0 && bytes[start + 5] === 0;
+}
+
+function tiffOrientation(view, base, end) {
+  if (end - base < 8) return 1;
+  const little = view.getUint16(base) === 0x4949;
+  const ifd = base + view.getUint32(base + 4, little);
+  if (ifd + 2 > end) return 1;
+  const count = view.getUint16(ifd, little);
+  for (let i = 0; i < count && ifd + 2 + i * 12 + 12 <= end; ++i) {
+    const entry = ifd + 2 + i * 12;
+    if (view.getUint16(entry, little) === 0x0112) {
+      const value = view.getUint16(entry + 8, little);
+      return value >= 1 && value <= 8 ? value : 1;
+    }
+  }
+  return 1;
+}
+
 // The EXIF date a caption shows: DateTimeOriginal, else DateTimeDigitized,
 // else DateTime, as written ("YYYY:MM:DD hh:mm:ss"); '' when none. Only the
 // first APP1 Exif segment is read, within its own bounds.
@@ -121,24 +172,35 @@ function drawCaption(ctx, text, height) {
 }
 
 async function compose(job) {
+  const began = performance.now();
   const entry = module.readEntry(job.index);
+  const read = performance.now();
   if (entry.error !== undefined) return entry;
   const bytes = entry.bytes;
-  let full;
+  const { width, height } = job;
+  const blob = new Blob([bytes], { type: 'image/jpeg' });
+  let picture, p;
   try {
-    full = await createImageBitmap(new Blob([bytes], { type: 'image/jpeg' }),
-      { imageOrientation: 'from-image' });
+    const facts = job.placement === 'natural' ? null : jpegFacts(bytes);
+    if (facts) {
+      // Once, straight to the placed size.
+      p = module.place(job.placement, facts.width, facts.height, width, height);
+      picture = await createImageBitmap(blob, p.sx, p.sy, p.sw, p.sh, {
+        imageOrientation: 'from-image', resizeWidth: p.dw, resizeHeight: p.dh,
+        resizeQuality: 'high' });
+    } else {
+      const full = await createImageBitmap(blob, { imageOrientation: 'from-image' });
+      p = module.place(job.placement, full.width, full.height, width, height);
+      picture = full;
+      if (job.placement !== 'natural' && (p.sw !== full.width || p.sh !== full.height ||
+                                          p.dw !== full.width || p.dh !== full.height)) {
+        picture = await createImageBitmap(full, p.sx, p.sy, p.sw, p.sh,
+          { resizeWidth: p.dw, resizeHeight: p.dh, resizeQuality: 'high' });
+        full.close();
+      }
+    }
   } catch (e) {
     return { error: `${module.reportName(job.index)}: The picture cannot be decoded` };
-  }
-  const { width, height } = job;
-  const p = module.place(job.placement, full.width, full.height, width, height);
-  let picture = full;
-  if (job.placement !== 'natural' &&
-      (p.sw !== full.width || p.sh !== full.height || p.dw !== full.width || p.dh !== full.height)) {
-    picture = await createImageBitmap(full, p.sx, p.sy, p.sw, p.sh,
-      { resizeWidth: p.dw, resizeHeight: p.dh, resizeQuality: 'high' });
-    full.close();
   }
   const canvas = new OffscreenCanvas(width, height);
   const ctx = canvas.getContext('2d', { alpha: false });
@@ -149,7 +211,8 @@ async function compose(job) {
   picture.close();
   const takenAt = job.caption & 2 ? exifTakenAt(bytes) : '';
   drawCaption(ctx, module.caption(job.caption, job.index, takenAt), height);
-  return { frame: canvas.transferToImageBitmap() };
+  const decoded = performance.now();
+  return { frame: canvas.transferToImageBitmap(), readMs: read - began, composeMs: decoded - read };
 }
 
 onmessage = async (event) => {

@@ -42,6 +42,8 @@ async function until(page, fn, arg, seconds) {
       lateMean: late.reduce((a, b) => a + b, 0) / late.length,
       fadeFps: r.fadeMs > 0 ? r.fadeFrames / (r.fadeMs / 1000) : 0,
       pictures: r.ticks.length,
+      readMs: r.ticks.map((t) => Math.round(t.readMs)),
+      composeMs: r.ticks.map((t) => Math.round(t.composeMs)),
     }));
   } finally {
     await browser.close();
