@@ -80,8 +80,16 @@ void Close() {
   deck.reset();
 }
 
+// A show that was closed (another file opened while a frame was on its
+// way) answers as a show without entries.
+const TWebShow& Opened() {
+  if (!show) throw EPLFileEntryNotFound();
+  return *show;
+}
+
 val ReadEntry(std::int32_t index) {
   return Guarded([&] {
+    Opened();
     std::vector<std::uint8_t> bytes;
     try {
       bytes = show->ReadEntry(index);
@@ -147,14 +155,19 @@ val Place(std::string placement, std::int32_t width, std::int32_t height, std::i
   return out;
 }
 
+// The name of the show's entry index; empty for an index it does not hold.
+std::string EntryName(std::int32_t index) {
+  return show && index >= 0 && index < show->Count() ? show->Name(index) : std::string();
+}
+
 // The caption of the show's entry index.
 std::string Caption(int caption, std::int32_t index, std::string takenAt) {
-  return WebCaptionText(static_cast<TCaption>(caption & 3), show->Name(index), takenAt);
+  return WebCaptionText(static_cast<TCaption>(caption & 3), EntryName(index), takenAt);
 }
 
 // How a report names the show's entry index.
 std::string ReportName(std::int32_t index) {
-  return EscapeName(show->Name(index));
+  return EscapeName(EntryName(index));
 }
 
 }  // namespace
