@@ -32,6 +32,7 @@
   };
 
   let show = null;  // what the worker says of the opened show
+  let showName = '';
   let opening = 0;
 
   function say(text, isError) {
@@ -55,6 +56,7 @@
       return;
     }
     show = info;
+    showName = file.name;
     if (info.needsPassword) {
       record.state = 'password';
       say('', false);
@@ -86,7 +88,7 @@
       return;
     }
     passwordForm.hidden = true;
-    ready(pick.files[0] ? pick.files[0].name : 'The show');
+    ready(showName);
   });
 
   pick.addEventListener('change', () => { if (pick.files[0]) open(pick.files[0]); });
