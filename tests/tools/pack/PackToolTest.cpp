@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -797,6 +798,35 @@ TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("readable by group or others"), std::string::npos) << refused.err;
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A file-size limit (ulimit -f) fails a write as a full disk does: the tool
+// says so, leaves no temporary file and keeps the previous output.
+TEST_F(PackToolTest, AFileSizeLimitIsReportedAsAFullDiskIs) {
+  Write("base", "image");
+  Write("big.jpg", Jpeg(Pattern(1 << 20, 4)));
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "big.jpg"}).status, 0);
+  const std::string show = ReadWholeFile(PathOf("show"));
+  Write("out", "previous content");
+  const auto limited = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "ulimit -f 256 && exec \"$0\" \"$@\"", SSAVER_PACK_PATH});
+    return RunProgram("/bin/sh", args, io_.Path(), Options(ChildInput::File({})));
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bind", "--output", "out", "--base", "base", "big.jpg"},
+        {"extract", "show", "big.jpg", "--output", "out"},
+        {"settings", "show", "--duration", "4"},
+        {"add", "show", "a.jpg"}}) {
+    SCOPED_TRACE(args[0]);
+    const std::vector<std::string> before = Files();
+    const Outcome outcome = limited(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ssaver-pack: Stream write error: File too large\n");
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
+    EXPECT_EQ(ReadWholeFile(PathOf("show")), show);
+  }
 }
 
 }  // namespace
