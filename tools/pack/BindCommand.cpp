@@ -63,7 +63,18 @@ int RunBind(const CommandArguments& arguments) {
   // archive never travels along inside the new one.
   TExtractFromEXE baseReader;
   baseReader.ExeFileName = base;
-  const std::int64_t executableSize = baseReader.ExecutableSize();
+  std::int64_t executableSize = baseReader.ExecutableSize();
+  try {
+    baseReader.ReadSettings();
+  } catch (const ESettingsError&) {
+    // Carried along it would keep the new show from ever starting; the base
+    // itself stays as it is.
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the settings record of %s is damaged; the show is bound "
+                 "without it\n",
+                 EscapeText(base).c_str());
+    executableSize = baseReader.ExecutableSizeWithoutSettings();
+  }
 
   // The output is set up first, so that it is cleaned up whatever ends the
   // bind from here on, also a signal while standard input is read.

@@ -1,14 +1,14 @@
 // settings: the settings a show carries, printed, or written into the show's
 // executable part (the archive's entries stay as they are) and then printed.
-#include <memory>
+#include <cstdio>
+#include <optional>
 
-#include "archive/ArchiveWriter.h"
 #include "archive/Pelican.h"
 #include "archive/ShowSettings.h"
-#include "platform/OutputFile.h"
-#include "platform/Streams.h"
+#include "platform/NameEscaping.h"
 #include "tools/common/ToolCommand.h"
 #include "tools/pack/PackTool.h"
+#include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
 namespace {
@@ -44,42 +44,44 @@ TShowSettings ChangesOf(const CommandArguments& arguments) {
   }
 }
 
+// The settings show carries, read without an edit: printing needs no lock
+// and no right to write.
+TShowSettings SettingsOf(const std::string& show) {
+  RefuseShowThatIsNoFile(show);
+  TExtractFromEXE reader;
+  reader.ExeFileName = show;
+  RefuseWhatIsNoShow(reader, show);
+  return reader.ReadSettings();
+}
+
 int RunSettings(const CommandArguments& arguments) {
   const std::vector<std::string>& operands = arguments.Operands();
   if (operands.size() != 1) throw UsageError("settings needs exactly one SHOW");
   const std::string& show = operands[0];
   const TShowSettings changes = ChangesOf(arguments);
   const bool reset = arguments.Has("reset");
-
-  auto reader = std::make_unique<TExtractFromEXE>();
-  reader->ExeFileName = show;
-  const TShowSettings carried = reader->ReadSettings();
   if (!reset && changes.Empty()) {
-    Print(carried);
+    Print(SettingsOf(show));
     return kExitOk;
   }
-  const TShowSettings wanted = (reset ? TShowSettings{} : carried).Over(changes);
+
+  // Locked from before it is read, as add and remove lock it.
+  TShowEdit edit(show, TShowEditPart::Settings);
+  const std::optional<TShowSettings> carried = edit.CarriedSettings();
+  const TShowSettings wanted = (reset || !carried ? TShowSettings{} : *carried).Over(changes);
   try {
     ResolveSettings(wanted, TPlacement::Natural);
   } catch (const ESettingsError& error) {
     throw UsageError(error.Message());
   }
-  // The image without its old record, the new record, then the archive and
-  // trailer byte for byte: the trailer's length counts only the archive.
-  const std::int64_t image = reader->ExecutableSizeWithoutSettings();
-  const std::int64_t archiveStart = reader->ExecutableSize();
-  TOutputFile out(show);
-  {
-    TFileStream file(show, FileOpen::Read, FileShare::DenyNone);
-    if (image > 0) out.Stream().CopyFrom(file, image);
-    WriteSettingsRecord(out.Stream(), wanted);
-    file.SetPosition(archiveStart);
-    const std::int64_t tail = file.Size() - archiveStart;
-    if (tail > 0) out.Stream().CopyFrom(file, tail);
+  if (!carried) {
+    // What a damaged record held is lost either way; the new one makes the
+    // show start again.
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the settings record of %s is damaged; it is replaced\n",
+                 EscapeText(show).c_str());
   }
-  // Let go before replacing: Windows replaces no file open without delete sharing.
-  reader.reset();
-  out.Commit(true);
+  edit.RewriteSettings(wanted);
   Print(wanted);
   return kExitOk;
 }
