@@ -69,16 +69,33 @@ TShowSettings TakeSettingsOptions(std::vector<std::string>& arguments) {
   return settings;
 }
 
-TShowPolicy ChooseShowPolicy(std::vector<std::string> arguments, const char* hostVariable) {
+TShowPolicy ChooseShowPolicy(const std::vector<std::string>& arguments, const char* hostVariable) {
   TShowPolicy policy;
-  policy.CommandLine = TakeSettingsOptions(arguments);
-  // What the command line says alone must hold already.
-  ResolveShow(false, {}, policy.CommandLine);
-  if (const auto window = ChooseHostWindow(arguments, hostVariable)) {
+  std::vector<std::string> rest = arguments;
+  try {
+    policy.CommandLine = TakeSettingsOptions(rest);
+    // What the command line says alone must hold already.
+    ResolveShow(false, {}, policy.CommandLine);
+  } catch (const ESettingsError& error) {
+    policy.SettingsError = error;
+    policy.CommandLine = {};
+    rest = arguments;
+  }
+  std::optional<THostWindowId> window;
+  try {
+    window = ChooseHostWindow(rest, hostVariable);
+  } catch (const EHostWindowError&) {
+    if (!policy.SettingsError) throw;
+    // Meant for a host's window: the settings error goes to its log only.
+    policy.Run.ReportsInBox = false;
+    policy.Slideshow = false;
+    return policy;
+  }
+  if (window) {
     policy.Run = TRunPolicy::InHostWindow(*window);
     policy.Slideshow = true;
   } else {
-    policy.Slideshow = IsSlideshowMode(arguments);
+    policy.Slideshow = IsSlideshowMode(rest);
   }
   return policy;
 }

@@ -6,7 +6,8 @@
 //    and on standard error, pictures at natural size by default.
 //  - In a host's window (HostWindowChoice.h): the host's input and screen,
 //    reports on standard error only, pictures fitted by default.
-// The run mode (IsSlideshowMode) is decided
+// The window is chosen first, so a settings error found on the way is
+// reported where this run reports. The run mode (IsSlideshowMode) is decided
 // on the arguments left once the settings' options are taken out; a host's
 // window always gets the slideshow.
 #pragma once
@@ -25,6 +26,10 @@ struct TShowPolicy {
   bool Slideshow = true;
   // What the command line set; the show's record fills in under it.
   TShowSettings CommandLine;
+  // Why the show cannot run with the command line's settings; reported by
+  // Run's route, and then no show starts.
+  std::optional<ESettingsError> SettingsError;
+
   // The placement when no source sets one.
   TPlacement DefaultPlacement() const { return Resolve({}).Placement; }
   // The settings in force over the show's own: raises ESettingsError.
@@ -44,10 +49,11 @@ bool IsSlideshowMode(const std::vector<std::string>& arguments);
 TShowSettings TakeSettingsOptions(std::vector<std::string>& arguments);
 
 // The policy for a command line (the arguments after the program's path) and
-// the value of XSCREENSAVER_WINDOW (nullptr when unset). Raises
-// ESettingsError for a setting's bad value (also a fade longer than half
-// the duration the command line sets) and EHostWindowError for a host
-// window that cannot be followed.
-TShowPolicy ChooseShowPolicy(std::vector<std::string> arguments, const char* hostVariable);
+// the value of XSCREENSAVER_WINDOW (nullptr when unset). A setting's bad
+// value (also a fade longer than half the duration the command line sets) is
+// carried in SettingsError; a host window that cannot be followed raises
+// EHostWindowError, unless the settings are bad too: then Run reports on
+// standard error only, as a host's run does.
+TShowPolicy ChooseShowPolicy(const std::vector<std::string>& arguments, const char* hostVariable);
 
 }  // namespace ssaver

@@ -1,11 +1,14 @@
 // The screen saver's command line: the settings' options taken out wherever
-// they stand.
+// they stand, and the run's policy chosen once, a settings error carried to
+// where this run reports.
 #include "app/ShowPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/HostWindowChoice.h"
 
 namespace ssaver {
 namespace {
@@ -66,6 +69,47 @@ TEST(SettingsOptions, WordsThatAreNoSettingStay) {
   const std::vector<std::string> before = arguments;
   EXPECT_TRUE(TakeSettingsOptions(arguments).Empty());
   EXPECT_EQ(arguments, before);
+}
+
+// The window is chosen first, so a settings error is reported where the run
+// reports: in a box standing alone, on standard error alone for a host, also
+// for a host whose window cannot be followed.
+TEST(ShowPolicy, ASettingsErrorIsCarriedToTheRunsReportRoute) {
+  const std::string message = "--duration must be from 0.5 to 3600 seconds, not \"0\"";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* host;
+    std::optional<THostWindowId> window;
+    bool box;
+  };
+  const Case cases[] = {
+      {{"--duration", "0"}, nullptr, std::nullopt, true},
+      {{"/s", "--duration=0"}, nullptr, std::nullopt, true},
+#ifdef _WIN32
+      {{"/p", "12", "--duration", "0"}, nullptr, 12, false},
+      {{"/p", "x", "--duration", "0"}, nullptr, std::nullopt, false},
+#else
+      {{"--root", "--duration", "0"}, "0x600008", 0x600008, false},
+      {{"--duration", "0", "--window-id", "5"}, nullptr, 5, false},
+      {{"--duration", "0", "--window-id", "x"}, nullptr, std::nullopt, false},
+      {{"--duration", "0"}, "not a window", std::nullopt, false},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const TShowPolicy policy = ChooseShowPolicy(c.arguments, c.host);
+    ASSERT_TRUE(policy.SettingsError.has_value());
+    EXPECT_EQ(policy.SettingsError->Message(), message);
+    EXPECT_EQ(policy.Run.HostWindow, c.window);
+    EXPECT_EQ(policy.Run.ReportsInBox, c.box);
+  }
+  // A window that cannot be followed, with good settings, is the host's error.
+#ifdef _WIN32
+  EXPECT_THROW(ChooseShowPolicy({"/p", "x"}, nullptr), EHostWindowError);
+#else
+  EXPECT_THROW(ChooseShowPolicy({"--duration", "2"}, "x"), EHostWindowError);
+#endif
+  EXPECT_FALSE(ChooseShowPolicy({"--duration", "2"}, nullptr).SettingsError.has_value());
 }
 
 }  // namespace
