@@ -103,7 +103,10 @@ const std::string kHelp =
           does not set. With options, writes them into SHOW first (replaced
           in one step), over those it carries; --reset drops all it carries
           before the options apply. The pictures stay as they are; add and
-          remove keep a show's settings.
+          remove keep a show's settings. SHOW is a show, or an executable
+          (ELF or PE) shows are bound onto, in a regular file; a damaged
+          settings record is replaced, with a warning, by --reset or new
+          values.
 )" + SettingsOptionsHelp() +
     "\n";
 
