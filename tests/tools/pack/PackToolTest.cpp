@@ -825,14 +825,24 @@ TEST_F(PackToolTest, SettingsTakeTheEditLockAndItsPermissionRule) {
   EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\n");
   EXPECT_EQ(Pack({"settings", "show"}).out.substr(0, 12), "duration: 4\n");
 
-  if (::geteuid() == 0) return;  // root writes whatever the mode says
+  // A show its owner made read-only, in a folder where a new file could be
+  // put over it. Root writes whatever the mode says: as root the tool runs
+  // as nobody.
   ASSERT_EQ(::chmod(PathOf("show").c_str(), 0444), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) fs::permissions(folder_.Path(), fs::perms::all);
+  const auto asOwner = [&](std::vector<std::string> args) {
+    if (!root) return Pack(args);
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", SSAVER_PACK_PATH});
+    return RunProgram("setpriv", args, io_.Path(), Options(ChildInput::Pipe()));
+  };
   const std::string before = ReadWholeFile(PathOf("show"));
-  const Outcome refused = Pack({"settings", "show", "--duration", "5"});
+  const Outcome refused = asOwner({"settings", "show", "--duration", "5"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "ssaver-pack: Cannot open file show: Permission denied\n");
   EXPECT_EQ(ReadWholeFile(PathOf("show")), before);
-  const Outcome printed = Pack({"settings", "show"});
+  const Outcome printed = asOwner({"settings", "show"});
   EXPECT_EQ(printed.status, 0) << printed.err;
   EXPECT_EQ(printed.out.substr(0, 12), "duration: 4\n");
 }
