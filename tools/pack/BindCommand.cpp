@@ -1,5 +1,6 @@
 // bind: a new show from a base executable and pictures.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
+#include "platform/NameEscaping.h"
 #include "platform/OutputFile.h"
 #include "platform/ReportLine.h"
 #include "platform/ScreenSize.h"
@@ -67,12 +69,17 @@ std::string FolderOf(const std::string& path) {
 }
 
 // --base wins; else the base of the platform --for names (by default the
-// tool's own), beside the tool or where a package installs it.
+// tool's own), beside the tool or where a package installs it. A base chosen
+// for a platform, by --for or by default, must be a program of it; --base
+// alone takes any file.
 std::string BaseOf(const CommandArguments& arguments) {
   const std::string* platformName = arguments.Value("for");
   const TShowPlatform platform = platformName ? ShowPlatformNamed(*platformName) : ToolPlatform();
-  if (const std::string* base = arguments.Value("base")) return *base;
-  return FirstBase(platform, BasePlaces(platform, FolderOf(RunningExecutablePath())));
+  const std::string* named = arguments.Value("base");
+  const std::string base =
+      named ? *named : FirstBase(platform, BasePlaces(platform, FolderOf(RunningExecutablePath())));
+  if (platformName || !named) CheckBaseFor(platform, base);
+  return base;
 }
 
 int RunBind(const CommandArguments& arguments) {
@@ -99,7 +106,18 @@ int RunBind(const CommandArguments& arguments) {
   // archive never travels along inside the new one.
   TExtractFromEXE baseReader;
   baseReader.ExeFileName = base;
-  const std::int64_t executableSize = baseReader.ExecutableSize();
+  std::int64_t executableSize = baseReader.ExecutableSize();
+  try {
+    baseReader.ReadSettings();
+  } catch (const ESettingsError&) {
+    // Carried along it would keep the new show from ever starting; the base
+    // itself stays as it is.
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the settings record of %s is damaged; the show is bound "
+                 "without it\n",
+                 EscapeText(base).c_str());
+    executableSize = baseReader.ExecutableSizeWithoutSettings();
+  }
 
   // The output is set up first, so that it is cleaned up whatever ends the
   // bind from here on, also a signal while standard input is read.
@@ -146,7 +164,8 @@ const ToolCommand kBindCommand{
           (Windows) beside ssaver-pack; for Windows on Linux, else
           /usr/share/ssaver/windows/ssaver.scr, where the Debian package puts
           it. None found is an error naming where it looked. --base EXE wins
-          over --for. OUT is made executable and replaced in one step, never
+          over --for. A base for a platform (found, or named with --for) must
+          be a program of it: PE for Windows, ELF for Linux. OUT is made executable and replaced in one step, never
           left half written. Refused, with nothing
           written, when no picture is found, a picture named directly cannot
           be read, is not a picture of a format below or its decoder refuses
