@@ -104,12 +104,16 @@ class THeifDecoder final : public TPictureDecoder {
         heif_decoding_options_alloc());
     if (!options) throw EPicture("out of memory");
     options->convert_hdr_to_8bit = 1;
+    // Invalid input is an error, not a warning beside a picture made up.
+    options->strict_decoding = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle_.get()) != 0;
     heif_image* decoded = nullptr;
     Check(heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             options.get()));
     const std::unique_ptr<heif_image, ImageRelease> image(decoded);
+    heif_error warning{};
+    if (heif_image_get_decoding_warnings(decoded, 0, &warning, 1) > 0) Check(warning);
     int stride = 0;
     const std::uint8_t* plane =
         heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
@@ -133,7 +137,9 @@ class THeifDecoder final : public TPictureDecoder {
     const heif_image_handle* handle = handle_.get();
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-      facts_.iccProfile.resize(heif_image_handle_get_raw_color_profile_size(handle));
+      const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+      if (size > kMaxPictureMetadata) return;
+      facts_.iccProfile.resize(size);
       if (heif_image_handle_get_raw_color_profile(handle, facts_.iccProfile.data()).code !=
           heif_error_Ok) {
         facts_.iccProfile.clear();
@@ -154,9 +160,10 @@ class THeifDecoder final : public TPictureDecoder {
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle_.get(), "Exif", &id, 1) != 1) {
       return;
     }
-    std::vector<std::uint8_t> block(heif_image_handle_get_metadata_size(handle_.get(), id));
-    if (block.size() < 4 ||
-        heif_image_handle_get_metadata(handle_.get(), id, block.data()).code != heif_error_Ok) {
+    const std::size_t size = heif_image_handle_get_metadata_size(handle_.get(), id);
+    if (size < 4 || size > kMaxPictureMetadata) return;
+    std::vector<std::uint8_t> block(size);
+    if (heif_image_handle_get_metadata(handle_.get(), id, block.data()).code != heif_error_Ok) {
       return;
     }
     const std::size_t offset = std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |

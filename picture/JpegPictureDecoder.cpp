@@ -8,6 +8,7 @@
 #include "picture/Fit.h"
 #include "picture/JpegDecoder.h"
 #include "picture/PictureDecoders.h"
+#include "picture/PictureError.h"
 
 namespace ssaver::picture_detail {
 namespace {
@@ -44,9 +45,12 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
   }
   // Chunks numbered 1..n, all present; anything else is no profile.
   int expected = 1;
+  std::size_t size = 0;
   for (const auto& [number, chunk] : iccChunks) {
     if (number != expected++) return;
+    size += chunk.size();
   }
+  if (size > kMaxPictureMetadata) return;
   for (const auto& [number, chunk] : iccChunks) {
     facts.iccProfile.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
   }
@@ -60,6 +64,7 @@ class TJpegPictureDecoder final : public TPictureDecoder {
     facts_.height = jpeg_.Height();
     facts_.orientation = jpeg_.Orientation();
     facts_.fullChroma = jpeg_.Chroma() == TChroma::Full444;
+    facts_.greyPixels = jpeg_.Chroma() == TChroma::Gray;
     ReadSegments(data, facts_);
   }
 

@@ -34,6 +34,8 @@ struct TPictureFacts {
   // else DateTime; empty when there is none.
   std::string takenAt;
   std::string iccProfile;  // empty: the picture is taken as sRGB
+  // The pixels are stored as grey levels (only a grey profile applies to them).
+  bool greyPixels = false;
   // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
   // which a re-encoded picture then keeps.
   bool fullChroma = false;

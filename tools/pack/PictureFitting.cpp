@@ -61,7 +61,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   if (processing.fit) box = TSize{processing.fit->width, processing.fit->height};
   result.scaled = box && NeedsScaling(facts, *box);
   if (!result.scaled) box.reset();
-  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile)) {
+  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile, facts.greyPixels)) {
     if (!result.turned) {
       if (!processing.keepMetadata) result.bytes = Stripped(data);
       return result;
