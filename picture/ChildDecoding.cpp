@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/ChildProcess.h"
+#include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 #include "picture/SharedPool.h"
 
@@ -81,7 +82,7 @@ bool ServeOne(TChildChannel& parent) {
   if (!parent.Receive(data.data(), data.size())) return false;
   parent.AllowPictureTime();
   try {
-    const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
+    const std::unique_ptr<TPictureDecoder> decoder = OpenInProcess(data);
     const TPictureFacts& facts = decoder->Facts();
     if (!SendValue(parent, kGranted) || !SendFacts(parent, facts)) return false;
     std::uint8_t command = 0;
@@ -220,10 +221,9 @@ bool ChildDecodingEnabled() noexcept {
   return childDecoding;
 }
 
-std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data) {
-  const std::optional<TPictureKind> kind = RecognisePicture(data);
-  if (!kind) throw EPicture("not a picture of a known format");
-  return std::make_unique<TChildDecoder>(data, *kind);
+std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data,
+                                             TPictureKind kind) {
+  return std::make_unique<TChildDecoder>(data, kind);
 }
 
 }  // namespace picture_detail

@@ -12,7 +12,8 @@
 
 #include "picture/PictureError.h"
 
-namespace ssaver::jpeg_detail {
+namespace ssaver {
+namespace picture_detail {
 
 namespace {
 
@@ -79,17 +80,6 @@ std::string DateOf(ExifData* exif, ExifIfd ifd, ExifTag tag) {
 
 }  // namespace
 
-std::span<const std::uint8_t> FirstExifPayload(jpeg_saved_marker_ptr markers) noexcept {
-  static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-  for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
-        std::equal(kExif, kExif + sizeof kExif, m->data)) {
-      return {m->data, m->data_length};
-    }
-  }
-  return {};
-}
-
 ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   ExifFacts facts;
   if (payload.empty()) return facts;
@@ -128,4 +118,10 @@ ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   return facts;
 }
 
-}  // namespace ssaver::jpeg_detail
+}  // namespace picture_detail
+
+TOrientation ExifOrientation(std::span<const std::uint8_t> app1) {
+  return picture_detail::ReadExifFacts(app1).orientation;
+}
+
+}  // namespace ssaver

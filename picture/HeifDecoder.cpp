@@ -11,7 +11,6 @@
 
 #include <libheif/heif.h>
 
-#include "picture/ChildDecoding.h"
 #include "picture/ColourConversion.h"
 #include "picture/Exif.h"
 #include "picture/HeifDerivedImages.h"
@@ -104,16 +103,12 @@ class THeifDecoder final : public TPictureDecoder {
         heif_decoding_options_alloc());
     if (!options) throw EPicture("out of memory");
     options->convert_hdr_to_8bit = 1;
-    // Invalid input is an error, not a warning beside a picture made up.
-    options->strict_decoding = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle_.get()) != 0;
     heif_image* decoded = nullptr;
     Check(heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             options.get()));
     const std::unique_ptr<heif_image, ImageRelease> image(decoded);
-    heif_error warning{};
-    if (heif_image_get_decoding_warnings(decoded, 0, &warning, 1) > 0) Check(warning);
     int stride = 0;
     const std::uint8_t* plane =
         heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
@@ -169,7 +164,7 @@ class THeifDecoder final : public TPictureDecoder {
     const std::size_t offset = std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
                                std::size_t{block[2]} << 8 | block[3];
     if (offset > block.size() - 4) return;
-    facts_.takenAt = jpeg_detail::ReadExifFacts(std::span(block).subspan(4 + offset)).takenAt;
+    facts_.takenAt = picture_detail::ReadExifFacts(std::span(block).subspan(4 + offset)).takenAt;
   }
 
   std::unique_ptr<heif_context, ContextFree> context_;
@@ -179,8 +174,6 @@ class THeifDecoder final : public TPictureDecoder {
 }  // namespace
 
 std::unique_ptr<TPictureDecoder> OpenHeif(std::span<const std::uint8_t> data, TPictureKind kind) {
-  // libheif 1.15 crashes or takes gigabytes on some hostile files.
-  if (ChildDecodingEnabled()) return OpenInChild(data);
   return std::make_unique<THeifDecoder>(data, kind);
 }
 

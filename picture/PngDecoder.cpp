@@ -79,7 +79,7 @@ bool ReadInfo(Png& p, TPictureFacts& facts, bool& hasAlpha) {
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
   if (png_get_eXIf_1(p.png, p.info, &exifSize, &exif) != 0 && exif != nullptr) {
-    const jpeg_detail::ExifFacts exifFacts = jpeg_detail::ReadExifFacts({exif, exifSize});
+    const picture_detail::ExifFacts exifFacts = picture_detail::ReadExifFacts({exif, exifSize});
     facts.orientation = exifFacts.orientation;
     facts.takenAt = exifFacts.takenAt;
   }

@@ -60,8 +60,8 @@ class TWebPDecoder final : public TPictureDecoder {
       WebPDemuxReleaseChunkIterator(&chunk);
     }
     if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-      const jpeg_detail::ExifFacts exif =
-          jpeg_detail::ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
+      const picture_detail::ExifFacts exif =
+          picture_detail::ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
       facts_.orientation = exif.orientation;
       facts_.takenAt = exif.takenAt;
       WebPDemuxReleaseChunkIterator(&chunk);

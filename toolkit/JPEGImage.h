@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "picture/JpegError.h"
 #include "picture/PixelBuffer.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/Streams.h"
 #include "toolkit/Graphics.h"
 

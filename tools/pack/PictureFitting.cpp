@@ -6,10 +6,10 @@
 
 #include "picture/ColourConversion.h"
 #include "picture/Fit.h"
-#include "picture/JpegEncoder.h"
-#include "picture/JpegMetadata.h"
-#include "picture/JpegTransform.h"
 #include "picture/PictureError.h"
+#include "picture/jpeg/JpegEncoder.h"
+#include "picture/jpeg/JpegMetadata.h"
+#include "picture/jpeg/JpegTransform.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"

@@ -6,9 +6,9 @@
 
 #include "picture/Exif.h"
 #include "picture/Fit.h"
-#include "picture/JpegDecoder.h"
 #include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver::picture_detail {
 namespace {
@@ -36,7 +36,7 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
     if (marker == kApp1 && !exifSeen && payload.size() >= 6 &&
         std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
       exifSeen = true;
-      facts.takenAt = jpeg_detail::ReadExifFacts(payload).takenAt;
+      facts.takenAt = ReadExifFacts(payload).takenAt;
     } else if (marker == kApp2 && payload.size() > 14 &&
                std::memcmp(payload.data(), kIcc, sizeof kIcc) == 0) {
       iccChunks.emplace(payload[12], payload.subspan(14));
