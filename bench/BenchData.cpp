@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "archive/ArchiveWriter.h"
-#include "bench/JpegWriting.h"
+#include "picture/jpeg/JpegEncoder.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
 
@@ -176,7 +176,10 @@ void BenchData::Generate() const {
   std::vector<std::uint8_t> jpegs[2];
   for (const bool large : {false, true}) {
     const int w = large ? kLargeWidth : kSmallWidth, h = large ? kLargeHeight : kSmallHeight;
-    jpegs[large] = EncodeJpeg(MakePhotoPixels(w, h, large ? 24 : 6), w, h, kJpegQuality);
+    std::vector<std::uint8_t> pixels = MakePhotoPixels(w, h, large ? 24 : 6);
+    const std::string jpeg =
+        EncodeJpeg(TRgbView{pixels.data(), w, h, static_cast<std::size_t>(w) * 3}, kJpegQuality);
+    jpegs[large].assign(jpeg.begin(), jpeg.end());
     WriteFile(Picture(large), AsBytes(jpegs[large]));
   }
   const std::vector<std::byte> noise = RandomBytes(kPaddingPiece, 99);

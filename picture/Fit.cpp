@@ -99,7 +99,7 @@ TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixe
     pixels = resized;
   }
   // Converted once fitted: fewer pixels, and the same result within rounding.
-  ConvertToSrgb(pixels, facts.iccProfile);
+  ConvertToSrgb(pixels, facts.iccProfile, facts.greyPixels);
   // The result now lies in scratch.
   if (facts.orientation != TOrientation::Normal) {
     return ApplyOrientation(pixels, facts.orientation, out);

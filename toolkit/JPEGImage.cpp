@@ -7,7 +7,7 @@
 
 #include "picture/Backdrop.h"
 #include "picture/Fit.h"
-#include "picture/JpegDecoder.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver {
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <string>
 
-#include "picture/JpegError.h"
 #include "picture/PixelBuffer.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/Streams.h"
 #include "toolkit/Graphics.h"
 
