@@ -22,6 +22,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ssaver is the portable show (cmake/PortableShow.cmake): dpkg-shlibdeps sees
+# only what it names itself; its SDL2 loads the rest of the desktop's client
+# libraries when it starts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libxext6, libxcursor1, libxi6, libxfixes3, libxss1, libxkbcommon0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
