@@ -46,6 +46,7 @@ expected_files=(
   /usr/share/doc/ssaver/third-party/mingw-w64
   /usr/share/doc/ssaver/third-party/sdl2
   /usr/share/doc/ssaver/third-party/zlib
+  /usr/share/lintian/overrides/ssaver
   /usr/share/man/man1/ssaver-codec.1.gz
   /usr/share/man/man1/ssaver-pack.1.gz
   /usr/share/man/man1/ssaver.1.gz
