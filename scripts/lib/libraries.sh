@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The libraries linked statically into ssaver's programs: one table of Debian
 # source packages for the Windows programs (scripts/build-windows) and the
 # Linux show (scripts/build-linux-static), and the builders that turn a
