@@ -29,6 +29,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ssaver is the portable show (cmake/PortableShow.cmake): dpkg-shlibdeps sees
+# only what it names itself; its SDL2 loads the rest of the desktop's client
+# libraries when it starts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libxext6, libxcursor1, libxi6, libxfixes3, libxss1, libxkbcommon0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libegl1")
+# Its static libraries are there on purpose (a show runs where they are
+# missing or of other versions): lintian is told so.
+if(SSAVER_STATIC_PREFIX)
+  set(_ssaver_overrides ${CMAKE_BINARY_DIR}/lintian-overrides)
+  file(WRITE ${_ssaver_overrides}
+       "# The screen saver is the portable show: its libraries are linked statically.\n")
+  foreach(library lcms2 libavutil libjpeg libswscale zlib)
+    file(APPEND ${_ssaver_overrides} "ssaver: embedded-library ${library} [usr/bin/ssaver]\n")
+  endforeach()
+  install(FILES ${_ssaver_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME ssaver)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

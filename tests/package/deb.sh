@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: lintian finds no error; installed
 # with dpkg it puts exactly the expected files in place, depends on the
-# packages of every library its programs load, and its ssaver-pack binds a
+# packages of every library its programs load (its ssaver is the portable
+# show, which needs no SDL2), and its ssaver-pack binds a
 # show that runs; removed, it leaves nothing behind. The machine is left as
 # it was, also when a check fails midway.
 export SSAVER_BIN_DIR=/usr/bin
@@ -49,8 +50,11 @@ expected_files=(
   /usr/share/doc/ssaver/third-party/libpng
   /usr/share/doc/ssaver/third-party/libtiff
   /usr/share/doc/ssaver/third-party/libwebp
+  /usr/share/doc/ssaver/third-party/libstdc++
   /usr/share/doc/ssaver/third-party/mingw-w64
+  /usr/share/doc/ssaver/third-party/sdl2
   /usr/share/doc/ssaver/third-party/zlib
+  /usr/share/lintian/overrides/ssaver
   /usr/share/man/man1/ssaver-codec.1.gz
   /usr/share/man/man1/ssaver-pack.1.gz
   /usr/share/man/man1/ssaver.1.gz
@@ -116,6 +120,12 @@ for program in ssaver ssaver-pack ssaver-codec; do
     grep -qx "$owner" <<<"$depends" || fail "$program loads $library from $owner, which is not a dependency"
   done
 done
+
+# The screen saver is the portable show: it carries its picture and window
+# libraries, so the package does not depend on them for it.
+bash "$(dirname "$0")/../portable/dependencies.sh" /usr/bin/ssaver >/dev/null ||
+  fail "/usr/bin/ssaver is not the portable show"
+! grep -q '^libsdl2' <<<"$depends" || fail "the package still depends on SDL2: $depends"
 
 # The installed tools: bind a show onto the ssaver beside ssaver-pack, list
 # it, and run it on a display of its own until a key ends it.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip holds exactly the programs, the Linux base, the README and
 # the licences, in one folder named by the version; the Windows programs are
-# Windows executables, the Linux base is executable, and the texts have
+# Windows executables, the Linux base is the portable show, and the texts have
 # Windows line ends.
 set -euo pipefail
 shopt -s nullglob
@@ -46,7 +46,9 @@ $top/licences/libjpeg-turbo.txt
 $top/licences/libpng.txt
 $top/licences/libtiff.txt
 $top/licences/libwebp.txt
+$top/licences/libstdc++.txt
 $top/licences/mingw-w64.txt
+$top/licences/sdl2.txt
 $top/licences/zlib.txt
 $top/ssaver
 $top/ssaver-codec.exe
@@ -63,6 +65,8 @@ for exe in ssaver.scr ssaver-pack.exe ssaver-codec.exe; do
 done
 [[ $(head -c4 "$dir/ssaver" | od -An -c | tr -d ' ') == 177ELF ]] || fail "ssaver is not a Linux executable"
 [[ -x $dir/ssaver ]] || fail "ssaver lost its execute bit in the zip"
+bash "$(dirname "$0")/../portable/dependencies.sh" "$dir/ssaver" >/dev/null ||
+  fail "the zip's ssaver is not the portable show"
 for text in README.txt LICENSE.txt THIRD-PARTY.txt licences/LGPL-2.1.txt; do
   [[ -z $(grep -v $'\r$' "$dir/$text" | head -n1) ]] || fail "$text has lines without Windows line ends"
 done
