@@ -23,6 +23,8 @@ struct TShowPolicy {
   bool Slideshow = true;
   // What the command line set; the show's record fills in under it.
   TShowSettings CommandLine;
+  // The file that carries the show's archive; empty: the running executable.
+  std::string ArchivePath;
 
   // The placement when no source sets one.
   TPlacement DefaultPlacement() const noexcept {

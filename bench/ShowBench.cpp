@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/MainFrm.h"
+#include "app/ShowPolicy.h"
 #include "archive/ArchiveWriter.h"
 #include "bench/BenchData.h"
 #include "bench/BenchTable.h"
@@ -52,24 +53,26 @@ struct RunningShow {
   TFrame screen;
   std::unique_ptr<TCanvas> canvas;
 
-  explicit RunningShow(const std::string& archive) {
-    form.Extractor = std::make_unique<TExtractFromEXE>();
-    form.Extractor->ExeFileName = archive;
-    form.Extractor->LoadCatalogue();
-    form.Picture = std::make_unique<TJPEGImage>();
+  explicit RunningShow(const std::string& archive)
+      : form([&archive] {
+          TShowPolicy policy = ChooseShowPolicy({"--placement", "fit", "--duration", "5"}, nullptr);
+          policy.ArchivePath = archive;
+          return policy;
+        }()) {
     form.SetSize(kScreenWidth, kScreenHeight);
-    form.Settings.Placement = TPlacement::Fit;
-    form.Settings.DurationMs = 5000;
+    form.DoCreate();
     screen.Reset(kScreenWidth, kScreenHeight);
     canvas = screen.RegionCanvas({0, 0, kScreenWidth, kScreenHeight});
     Tick();
   }
-  // From the tick's start to its picture painted.
+  // From the tick's start to its picture painted (the loop looks for a
+  // frame not ready yet every few milliseconds; here it is awaited).
   double Tick() {
     const auto start = std::chrono::steady_clock::now();
-    form.TimerTimer(form);
+    form.Timer().DoTimer();
+    form.AwaitPrepared();
     form.AttachCanvas(canvas.get());
-    form.FormPaint(form);
+    form.DoPaint();
     form.AttachCanvas(nullptr);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

@@ -14,6 +14,14 @@ namespace ssaver {
 
 class TFrame final : public TGraphic {
  public:
+  TFrame() = default;
+  // Moves trade pixels: the frame moved from keeps the other's memory.
+  TFrame(TFrame&& other) noexcept { Swap(other); }
+  TFrame& operator=(TFrame&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+
   // Makes it width x height and black; the memory grows only.
   void Reset(std::int32_t width, std::int32_t height);
   bool Empty() const override { return view_.Empty(); }

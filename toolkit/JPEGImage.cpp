@@ -37,18 +37,20 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   // A memory stream is decoded where it lies; any other stream is read first.
   const std::int64_t position = stream.Position();
   const std::int64_t available = std::max<std::int64_t>(stream.Size() - position, 0);
-  std::vector<std::uint8_t> copy;
-  const std::uint8_t* data = nullptr;
   if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-    data = reinterpret_cast<const std::uint8_t*>(memory->Memory()) + position;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(memory->Memory()) + position;
     memory->Seek(0, SeekOrigin::End);
-  } else {
-    copy.resize(static_cast<std::size_t>(available));
-    stream.ReadBuffer(copy.data(), available);
-    data = copy.data();
+    Load({data, static_cast<std::size_t>(available)});
+    return;
   }
+  std::vector<std::uint8_t> copy(static_cast<std::size_t>(available));
+  stream.ReadBuffer(copy.data(), available);
+  Load(copy);
+}
 
-  TJpegDecoder decoder({data, static_cast<std::size_t>(available)});
+void TJPEGImage::Load(std::span<const std::uint8_t> data, const TStopSignal* stop) {
+  TJpegDecoder decoder(data);
+  decoder.StopOn(stop);
   const std::int32_t width = decoder.Width();
   const std::int32_t height = decoder.Height();
   const bool viewport = viewportWidth_ > 0 && viewportHeight_ > 0;
