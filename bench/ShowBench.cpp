@@ -105,9 +105,10 @@ void FadeFrame(benchmark::State& state) {
   TFrame from, to, out;
   FillFrames(from, to);
   out.Reset(kScreenWidth, kScreenHeight);
+  const std::unique_ptr<TCanvas> canvas = out.RegionCanvas({0, 0, kScreenWidth, kScreenHeight});
   unsigned weight = 0;
   for (auto _ : state) {
-    BlendFrames(from, to, weight, out);
+    canvas->DrawBlended(0, 0, from, to, weight);
     benchmark::DoNotOptimize(out.View().Data);
     weight = (weight + 37) % 257;
   }

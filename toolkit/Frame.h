@@ -48,8 +48,4 @@ class TFrame final : public TGraphic {
   TRgbView view_;
 };
 
-// out = from + (to - from) * weight / 256, byte by byte, in 8-bit fixed
-// point (weight 0..256). The three must have one size; out may be either.
-void BlendFrames(const TFrame& from, const TFrame& to, unsigned weight, TFrame& out);
-
 }  // namespace ssaver

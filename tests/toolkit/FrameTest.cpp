@@ -23,7 +23,7 @@ TEST(Frame, BlendsFromOneFrameToTheOtherInFixedPoint) {
   Paint(to, 40);
   const std::pair<unsigned, int> cases[] = {{0, 200}, {256, 40}, {128, 120}, {64, 160}, {999, 40}};
   for (const auto& [weight, expected] : cases) {
-    BlendFrames(from, to, weight, out);
+    out.RegionCanvas({0, 0, 5, 3})->DrawBlended(0, 0, from, to, weight);
     for (std::int32_t y = 0; y < 3; ++y) {
       for (std::int32_t x = 0; x < 15; ++x) EXPECT_EQ(out.View().Row(y)[x], expected) << weight;
     }

@@ -1,4 +1,4 @@
-#include "toolkit/SdlWindow_posix.h"
+#include "toolkit/SdlWindow_sdl.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
