@@ -154,10 +154,10 @@ void TMainForm::FormPaint() {
     const std::uint64_t elapsed = ToolkitClockMilliseconds() - fadeStart_;
     const auto weight = static_cast<unsigned>(
         std::min<std::uint64_t>(elapsed * 256 / std::max<std::uint32_t>(settings_.FadeMs, 1), 256));
-    Canvas().DrawBlended(0, 0, previous_, shown_.Frame, weight);
+    Surface().PresentBlend(previous_, shown_.Frame, weight);
     return;
   }
-  if (!shown_.Frame.Empty()) Canvas().Draw(0, 0, shown_.Frame);
+  if (!shown_.Frame.Empty()) Surface().Present(shown_.Frame);
   // The picture is on screen (the window is up, for the first): the next one
   // is prepared now, after any fade, which so has the processor to itself.
   if (due_ || !preparer_ || preparer_->Count() == 0) return;

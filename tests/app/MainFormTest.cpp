@@ -21,7 +21,7 @@
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/TestCanvas.h"
+#include "tests/toolkit/TestSurface.h"
 #include "toolkit/Application.h"
 
 namespace ssaver {
@@ -58,6 +58,7 @@ class RecordingCanvas : public TCanvas {
     std::int32_t x, y, width;
   };
   std::vector<Call> draws;
+  bool TextOut(std::int32_t, std::int32_t, const std::string&) override { return true; }
 
  protected:
   void CopyPixels(const TRgbPixels&, std::int32_t, std::int32_t) override {}
@@ -102,11 +103,11 @@ TEST(DrawPlaced, CentresThePictureInItsMonitorWithTruncatingDivision) {
 TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
   TMainForm form;
   form.SetSize(1024, 768);
-  RecordingCanvas canvas;
-  form.AttachCanvas(&canvas);
+  testing::TestSurface surface(1024, 768);
+  form.AttachSurface(&surface);
   form.DoPaint();  // not started
-  form.AttachCanvas(nullptr);
-  EXPECT_TRUE(canvas.draws.empty());
+  form.AttachSurface(nullptr);
+  EXPECT_EQ(surface.copies, 0);
 }
 
 TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
@@ -240,10 +241,10 @@ class SlideshowTest : public ::testing::Test {
 
   // The picture is painted: the next one is prepared ahead, until it is ready.
   void PaintAndPrepare() {
-    testing::TestCanvas canvas(form_->Width(), form_->Height());
-    form_->AttachCanvas(&canvas);
+    testing::TestSurface surface(form_->Width(), form_->Height());
+    form_->AttachSurface(&surface);
     form_->DoPaint();
-    form_->AttachCanvas(nullptr);
+    form_->AttachSurface(nullptr);
     form_->AwaitPrepared();
   }
 

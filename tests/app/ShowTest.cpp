@@ -17,7 +17,7 @@
 #include "archive/ArchiveWriter.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/TestCanvas.h"
+#include "tests/toolkit/TestSurface.h"
 
 namespace ssaver {
 namespace {
@@ -225,12 +225,12 @@ TEST_F(ShowTest, AFadePaintsFramesBetweenTheOldPictureAndTheNew) {
   EXPECT_FALSE(form_->Fading());  // the first picture comes without one
   Tick();
   EXPECT_TRUE(form_->Fading());
-  testing::TestCanvas canvas(60, 40);
-  form_->AttachCanvas(&canvas);
+  testing::TestSurface surface(60, 40);
+  form_->AttachSurface(&surface);
   form_->DoPaint();
-  form_->AttachCanvas(nullptr);
+  form_->AttachSurface(nullptr);
   // At the start of a long fade the old picture still shows, not the new.
-  EXPECT_TRUE(Near(canvas.At(30, 20)[0], 40)) << int{canvas.At(30, 20)[0]};
+  EXPECT_TRUE(Near(surface.At(30, 20)[0], 40)) << int{surface.At(30, 20)[0]};
 }
 
 TEST(Caption, NameWithoutExtensionDateOrBoth) {
