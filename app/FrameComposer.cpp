@@ -34,18 +34,7 @@ void TFrameComposer::Compose(const TFrameLayout& layout,
 
 void TFrameComposer::DrawPlaced(TCanvas& monitor, const TJPEGImage& picture) {
   if (picture.Empty()) return;
-  const TRgbPixels backdrop = picture.Backdrop();
-  if (backdrop.Data != nullptr) {
-    struct TBackdrop final : TGraphic {
-      TRgbPixels pixels;
-      bool Empty() const override { return false; }
-      std::int32_t Width() const override { return pixels.Width; }
-      std::int32_t Height() const override { return pixels.Height; }
-      TRgbPixels Pixels() const override { return pixels; }
-    } graphic;
-    graphic.pixels = backdrop;
-    monitor.Draw(0, 0, graphic);
-  }
+  monitor.DrawPixels(0, 0, picture.Backdrop());
   monitor.Draw(CentredOrigin(monitor.Width(), picture.ShownWidth()),
                CentredOrigin(monitor.Height(), picture.ShownHeight()), picture);
 }

@@ -43,10 +43,8 @@ void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t coun
 }
 
 TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::int32_t Y,
-                                      const TGraphic& graphic) const {
+                                      const TRgbPixels& all) const {
   TPlacedPixels placed;
-  if (graphic.Empty()) return placed;
-  const TRgbPixels all = graphic.Pixels();
   if (all.Data == nullptr) return placed;
   // The area as it lies on the surface.
   const TVisiblePart clip =
@@ -67,7 +65,12 @@ TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::in
 }
 
 void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
-  const TPlacedPixels placed = Place(area, X, Y, graphic);
+  if (!graphic.Empty()) DrawPixelsIn(area, X, Y, graphic.Pixels());
+}
+
+void TCanvas::DrawPixelsIn(const TRect& area, std::int32_t X, std::int32_t Y,
+                           const TRgbPixels& pixels) {
+  const TPlacedPixels placed = Place(area, X, Y, pixels);
   if (placed.Pixels.Data != nullptr) CopyPixels(placed.Pixels, placed.DestX, placed.DestY);
 }
 

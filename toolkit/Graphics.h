@@ -100,6 +100,10 @@ class TCanvas {
   // Draw that leaves the surface outside area untouched (one monitor's part
   // of a window, say); X and Y are in the surface's coordinates.
   virtual void DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic);
+  // Draw for pixels alone (a backdrop, say), placed as a graphic's are.
+  void DrawPixels(std::int32_t X, std::int32_t Y, const TRgbPixels& pixels) {
+    DrawPixelsIn(TRect{0, 0, Width(), Height()}, X, Y, pixels);
+  }
   // The pixel height of TextOut's letters (an em).
   std::int32_t FontHeight = 16;
   // Draws text (UTF-8; a byte that is not is drawn as a replacement
@@ -111,15 +115,16 @@ class TCanvas {
   std::int32_t TextHeight() const noexcept { return FontHeight + FontHeight / 3 + 3; }
 
  protected:
-  // The part of the graphic's pixels that lands on the surface, and where
-  // (DestX, DestY), as Draw clips it; Data is null when none does.
+  void DrawPixelsIn(const TRect& area, std::int32_t X, std::int32_t Y, const TRgbPixels& pixels);
+  // The part of pixels that lands on the surface, and where (DestX, DestY),
+  // as Draw clips it; Data is null when none does.
   struct TPlacedPixels {
     TRgbPixels Pixels;
     std::int32_t DestX = 0;
     std::int32_t DestY = 0;
   };
   TPlacedPixels Place(const TRect& area, std::int32_t X, std::int32_t Y,
-                      const TGraphic& graphic) const;
+                      const TRgbPixels& pixels) const;
   // Copies pixels that are already clipped to the surface to (destX, destY).
   virtual void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;
 };
