@@ -37,6 +37,8 @@ TFramePreparer::TFramePreparer(std::unique_ptr<TExtractFromEXE> archive, std::st
   for (std::int32_t i = 0; i < archive_->FileList().Count(); ++i) {
     names_.push_back(archive_->FileList()[i].Name);
   }
+  // Two entries of one name both show the first: resolved once, here.
+  read_ = archive_->FileList().FirstEntriesByName();
 }
 
 TFramePreparer::~TFramePreparer() {
@@ -98,7 +100,8 @@ TPreparedFrame TFramePreparer::Run(TFrameRequest request,
   // frame unused.
   for (std::size_t m = 0; m < monitors.size(); ++m) {
     const TRect& rect = monitors[m];
-    const std::string& name = names_.at(static_cast<std::size_t>(request.Entries[m]));
+    const auto entry = static_cast<std::size_t>(request.Entries[m]);
+    const std::string& name = names_.at(entry);
     names.push_back(name);
     // Another monitor of the same size showing the same picture shares it.
     if (m > 0 && request.Entries[m] == request.Entries[0] && rect.Width == monitors[0].Width &&
@@ -111,12 +114,11 @@ TPreparedFrame TFramePreparer::Run(TFrameRequest request,
     try {
       if (stop.Stopped()) throw EPictureTooSlow(limit_);
       // The password setting is asked only for an encrypted entry.
-      archive_->ExtractFile(name, entryBytes_, ArchivePassword);
+      const std::vector<std::byte> bytes =
+          archive_->ReadEntry(archive_->FileList()[read_.at(entry)], ArchivePassword);
       // Only what the monitor shows is decoded.
       picture.SetViewport(rect.Width, rect.Height, PicturePlacementOf(layout.Placement));
-      picture.Load({reinterpret_cast<const std::uint8_t*>(entryBytes_.Memory()),
-                    static_cast<std::size_t>(entryBytes_.Size())},
-                   &stop);
+      picture.LoadFromBytes(bytes, &stop);
     } catch (Exception& error) {
       // The report line names the picture; the message stays as it is.
       if (stop.OverBudget()) {

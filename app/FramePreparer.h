@@ -1,9 +1,8 @@
 // The frame preparer: makes the show's next frame away from the UI thread.
 // It owns the show's archive and a worker thread; a job reads each
-// monitor's entry, decodes the part of it the monitor shows and composes
-// the frame (FrameComposer.h), and returns the frame with its pictures.
-// The UI thread hands over a request and later takes the frame when it is
-// ready; it never waits for one.
+// monitor's entry (of entries of one name, the first), decodes the part of it the monitor shows and
+// composes the frame (FrameComposer.h), and returns the frame with its pictures. The UI thread
+// hands over a request and later takes the frame when it is ready; it never waits for one.
 //
 // Preparing is bounded in time: a frame whose preparation has used more
 // than the limit of the worker's processor time gives up (the decode under
@@ -94,8 +93,8 @@ class TFramePreparer {
 
   std::unique_ptr<TExtractFromEXE> archive_;  // the worker's alone
   std::vector<std::string> names_;            // read by both, never changed
+  std::vector<std::int32_t> read_;            // the entry read for each, never changed
   TFrameComposer composer_;                   // the worker's alone
-  TMemoryStream entryBytes_;                  // the worker's alone
   std::chrono::milliseconds limit_;
 
   // The UI thread's: the request under way, its stop signal and its result.

@@ -1,4 +1,5 @@
 // The screen saver's program entry.
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -17,37 +18,30 @@ int main(int argc, char** argv) {
   // Resolved now: the file may be renamed over or removed while we run.
   RunningExecutablePath();
   InitLocaleFromEnvironment();
-  // The arguments as UTF-8, whatever the system's own form of them.
+  // The arguments as UTF-8, whatever the system's own form of them: the
+  // policy is their one reader.
   const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   if (arguments == std::vector<std::string>{"--version"}) {
     std::printf("ssaver %s\n", kSsaverVersion);
     return 0;
   }
-  std::vector<const char*> utf8{argc > 0 ? argv[0] : ""};
-  for (const std::string& argument : arguments) utf8.push_back(argument.c_str());
-  Application.Initialize(static_cast<int>(utf8.size()), utf8.data());
-  const char* hostVariable = std::getenv("XSCREENSAVER_WINDOW");
+  // The application needs only its own path.
+  Application.Initialize(argc > 0 ? 1 : 0, argv);
   TShowPolicy policy;
   try {
-    policy = ChooseShowPolicy(Application.Arguments(), hostVariable);
+    policy = ChooseShowPolicy(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   } catch (const EHostWindowError& error) {
     // Started by a host that we cannot follow: no window of ours over its own.
     WriteReportLine(Application.Title(), ReportText(error.Message()));
     return 1;
-  } catch (const ESettingsError& error) {
-    // A setting the show cannot run with: reported where this run would
-    // report (a box standing alone, the line alone for a host), and no show.
-    try {
-      if (const auto window = ChooseHostWindow(Application.Arguments(), hostVariable)) {
-        Application.SetRunPolicy(TRunPolicy::InHostWindow(*window));
-      }
-    } catch (const EHostWindowError&) {
-      Application.SetRunPolicy(TRunPolicy::InHostWindow(0));
-    }
-    Application.HandleException(error);
-    return 1;
   }
   Application.SetRunPolicy(policy.Run);
+  if (policy.SettingsError) {
+    // A setting the show cannot run with: reported where this run reports
+    // (a box standing alone, the line alone for a host), and no show.
+    Application.HandleException(*policy.SettingsError);
+    return 1;
+  }
   TMainForm* form = nullptr;
   Application.CreateForm(form, std::move(policy));
   Application.Run();

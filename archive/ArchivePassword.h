@@ -16,15 +16,10 @@
 
 #include <string>
 
-#include "platform/Exception.h"
+#include "archive/PLExcept.h"
 #include "platform/SecureWipe.h"
 
 namespace ssaver {
-
-// A password file that exists but may not be used, or holds no password.
-class EArchivePasswordFile : public Exception {
-  using Exception::Exception;
-};
 
 // The setting, resolved on the first call and wiped at exit. Raises
 // EArchivePasswordFile on every call when the password file was refused.

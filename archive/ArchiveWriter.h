@@ -9,17 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/PLExcept.h"
 #include "archive/ShowSettings.h"
-#include "platform/Exception.h"
 #include "platform/Streams.h"
 
 namespace ssaver {
-
-// An archive that the format cannot carry: too many entries, a name too
-// long, an entry or body beyond the signed 32-bit fields.
-class EArchiveLimit : public Exception {
-  using Exception::Exception;
-};
 
 // Raises EArchiveLimit "NAME is larger than the 2 GiB an archive entry may
 // hold" when size bytes are more than an entry's stored bytes may be.

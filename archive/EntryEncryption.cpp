@@ -1,13 +1,11 @@
 #include "archive/EntryEncryption.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "archive/ArchiveFormat.h"
-#include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
-#include "archive/PLUtils.h"
 #include "cipher/Blowfish.h"
 
 namespace ssaver {
@@ -16,7 +14,7 @@ namespace {
 
 constexpr std::int64_t kMarkerSize = static_cast<std::int64_t>(PasswordMarker.size());
 
-// The stream coding takes 32-bit sizes; pieces of this many bytes (a whole
+// The buffer coding takes 32-bit sizes; pieces of this many bytes (a whole
 // number of blocks) chain exactly as one call would.
 constexpr std::int64_t kLargestPiece = std::int64_t{1} << 30;
 
@@ -37,22 +35,21 @@ bool PasswordOpensEntry(const std::string& password, std::span<const std::byte> 
   return cipher->DecryptText(marker) == PasswordMarker;
 }
 
-void DecryptEntry(const std::string& password, TMemoryStream& stream) {
-  if (password.empty()) return;
-  const std::int64_t size = stream.Size();
+std::vector<std::byte> DecryptEntry(const std::string& password,
+                                    std::span<const std::byte> stored) {
+  if (password.empty()) return {stored.begin(), stored.end()};
   // A wrong password, or bytes too short to hold the marker.
-  if (!PasswordOpensEntry(password, std::as_const(stream).Bytes())) throw EPLIncorrectPassword();
+  if (!PasswordOpensEntry(password, stored)) throw EPLIncorrectPassword();
+  std::vector<std::byte> plain(stored.size() - PasswordMarker.size());
   Ref<TCipher_Blowfish> cipher = EntryCipher();
-  TMemoryStream plain;
-  stream.SetPosition(0);
   cipher->InitKey(password);
-  plain.Reserve(size - kMarkerSize);
-  for (std::int64_t left = size - kMarkerSize; left > 0;) {
-    const std::int64_t piece = std::min(left, kLargestPiece);
-    cipher->DecryptStream(&stream, &plain, static_cast<std::int32_t>(piece));
-    left -= piece;
+  for (std::size_t at = 0; at < plain.size();) {
+    const auto piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(plain.size() - at), kLargestPiece));
+    cipher->DecryptBuffer(stored.data() + at, plain.data() + at, static_cast<std::int32_t>(piece));
+    at += piece;
   }
-  CopyWholeStream(plain, stream);
+  return plain;
 }
 
 std::vector<std::byte> EncryptEntry(const std::string& password, std::span<const std::byte> plain) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "archive/ArchiveFormat.h"
-#include "platform/Streams.h"
 
 namespace ssaver {
 
@@ -28,11 +27,10 @@ inline constexpr std::int64_t kMaxEncryptedBodySize =
 // entry was encrypted with.
 bool PasswordOpensEntry(const std::string& password, std::span<const std::byte> stored);
 
-// Replaces an encrypted entry's stored bytes in stream (all of it, at any
-// position) by its plain bytes and leaves it at position 0. An empty password
-// leaves stream exactly as it was. A wrong password, or stored bytes too
-// short to hold the marker, raise EPLIncorrectPassword; stream keeps its bytes.
-void DecryptEntry(const std::string& password, TMemoryStream& stream);
+// The plain bytes of an encrypted entry's stored bytes. An empty password
+// gives the stored bytes as they are. A wrong password, or stored bytes too
+// short to hold the marker, raise EPLIncorrectPassword.
+std::vector<std::byte> DecryptEntry(const std::string& password, std::span<const std::byte> stored);
 
 // The stored bytes of an encrypted entry whose plain bytes are given. An
 // empty password is refused (EPLException): no reader could ever decrypt such

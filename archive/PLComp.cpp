@@ -159,56 +159,51 @@ class TInflater {
 }  // namespace
 
 // The decompression stream's steps without its copies: the input chunks are
-// taken where they lie in stream, and zlib writes straight into the result,
+// taken where they lie in stored, and zlib writes straight into the result,
 // which grows with the output (never ahead of what the input can give).
 // zlib is called on the same input chunks, with output room up to u, so it
 // produces and refuses exactly what reading the decompression stream in
 // chunks would. An entry is whole only when it inflates to exactly u bytes:
 // data that ends first is a corrupt entry, not a shorter one.
-void InflateEntry(std::int32_t u, TMemoryStream& stream) {
+std::vector<std::byte> InflateEntry(std::int32_t u, std::span<const std::byte> stored) {
   if (u > kMaxInflatedEntrySize) RaiseZlibError("the entry's size is too large");
-  TMemoryStream result;
-  stream.SetPosition(0);
-  if (u > 0) {
-    TInflater inflater;
-    z_stream& z = inflater.Z();
-    const auto* input = reinterpret_cast<const Bytef*>(stream.Memory());
-    const std::int64_t inputSize = stream.Size();
-    std::int64_t consumed = 0;
-    std::int64_t produced = 0;
-    // Room for u at once when the stored bytes could plausibly inflate to
-    // it; a larger claim is not believed, the result then grows with what
-    // zlib really gives.
-    std::int64_t room = std::min<std::int64_t>(u, 4 * inputSize + kPlausibleSlack);
-    result.SetSize(room);
-    while (produced < u) {
-      if (z.avail_in == 0) {
-        if (consumed == inputSize) RaiseZlibError("the compressed data is cut short");
-        const std::int64_t n = std::min(kZlibChunkSize, inputSize - consumed);
-        z.next_in = const_cast<Bytef*>(input + consumed);
-        z.avail_in = static_cast<uInt>(n);
-        consumed += n;
-      }
-      if (produced == room) {
-        room = std::min<std::int64_t>(u, 2 * room);
-        result.SetSize(room);
-      }
-      const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room - produced, INT_MAX));
-      z.next_out = reinterpret_cast<Bytef*>(result.Memory()) + produced;
-      z.avail_out = offered;
-      const bool ended = InflateStep(z);
-      produced += offered - z.avail_out;
-      if (ended) break;
+  std::vector<std::byte> result;
+  if (u <= 0) return result;
+  TInflater inflater;
+  z_stream& z = inflater.Z();
+  const auto* input = reinterpret_cast<const Bytef*>(stored.data());
+  const auto inputSize = static_cast<std::int64_t>(stored.size());
+  std::int64_t consumed = 0;
+  std::int64_t produced = 0;
+  // Room for u at once when the stored bytes could plausibly inflate to it;
+  // a larger claim is not believed, the result then grows with what zlib
+  // really gives.
+  std::int64_t room = std::min<std::int64_t>(u, 4 * inputSize + kPlausibleSlack);
+  result.resize(static_cast<std::size_t>(room));
+  while (produced < u) {
+    if (z.avail_in == 0) {
+      if (consumed == inputSize) RaiseZlibError("the compressed data is cut short");
+      const std::int64_t n = std::min(kZlibChunkSize, inputSize - consumed);
+      z.next_in = const_cast<Bytef*>(input + consumed);
+      z.avail_in = static_cast<uInt>(n);
+      consumed += n;
     }
-    if (produced < u) {
-      RaiseZlibError(FormatText("the data inflates to %lld bytes, not %d",
-                                static_cast<long long>(produced), static_cast<int>(u)));
+    if (produced == room) {
+      room = std::min<std::int64_t>(u, 2 * room);
+      result.resize(static_cast<std::size_t>(room));
     }
+    const uInt offered = static_cast<uInt>(std::min<std::int64_t>(room - produced, INT_MAX));
+    z.next_out = reinterpret_cast<Bytef*>(result.data()) + produced;
+    z.avail_out = offered;
+    const bool ended = InflateStep(z);
+    produced += offered - z.avail_out;
+    if (ended) break;
   }
-  // Hand the result over instead of copying it back; on any failure above
-  // the caller's stream still holds its zlib data.
-  stream = std::move(result);
-  stream.SetPosition(0);
+  if (produced < u) {
+    RaiseZlibError(FormatText("the data inflates to %lld bytes, not %d",
+                              static_cast<long long>(produced), static_cast<int>(u)));
+  }
+  return result;
 }
 
 }  // namespace ssaver

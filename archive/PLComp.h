@@ -1,28 +1,21 @@
 // zlib inflation of compressed archive entries: TDecompressionStream, a
 // read-only stream that inflates a zlib-format source on demand, and
-// InflateEntry, which replaces an entry's zlib data by what it inflates to.
+// InflateEntry, which gives the bytes an entry's zlib data inflates to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "platform/Exception.h"
+#include "archive/PLExcept.h"
 #include "platform/Streams.h"
 
 struct z_stream_s;
 
 namespace ssaver {
-
-class EZlibError : public Exception {
-  using Exception::Exception;
-};
-
-// "error" for anything zlib refuses, "Invalid stream operation" for what the
-// decompression stream cannot do.
-class EDecompressionError : public EZlibError {
-  using EZlibError::EZlibError;
-};
 
 // The decompression stream reads its input, and InflateEntry hands zlib the
 // stored bytes, in chunks of this size.
@@ -76,15 +69,14 @@ class TDecompressionStream : public TCustomZlibStream {
   void SetSize(std::int64_t size) override;
 };
 
-// Replaces the content of stream (an entry's zlib data) by the first u bytes
-// it inflates to and leaves it at position 0; zlib is never asked for more
-// than u bytes. u <= 0 gives an empty entry without examining the data. u
-// above kMaxInflatedEntrySize, every zlib failure, data that ends before its
-// zlib stream does (cut short) and a zlib stream that ends before u bytes
-// raise EDecompressionError "error" (the cause as its reason); stream then
-// keeps its previous content. The result is sized at once for min(u, 4 x
-// the stored bytes + 1 MiB), as far as a claimed u is believed before
-// inflating; beyond that it grows with what zlib gives.
-void InflateEntry(std::int32_t u, TMemoryStream& stream);
+// The first u bytes an entry's zlib data (stored) inflates to; zlib is never
+// asked for more than u bytes. u <= 0 gives no bytes without examining the
+// data. u above kMaxInflatedEntrySize, every zlib failure, data that ends
+// before its zlib stream does (cut short) and a zlib stream that ends before
+// u bytes raise EDecompressionError "error" (the cause as its reason). The
+// result is sized at once for min(u, 4 x the stored bytes + 1 MiB), as far as
+// a claimed u is believed before inflating; beyond that it grows with what
+// zlib gives.
+std::vector<std::byte> InflateEntry(std::int32_t u, std::span<const std::byte> stored);
 
 }  // namespace ssaver

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "archive/ArchiveFormat.h"
 #include "archive/EntryEncryption.h"
@@ -27,36 +30,34 @@ void ReadCatalogueBytes(TStream& archive, void* buffer, std::int64_t count) {
   if (count > 0 && archive.Read(buffer, count) != count) throw EPLInvalidCentralInfo();
 }
 
-// The archive body where it lies in the file, read as a copy of it would be:
-// offsets count from the body's first byte and Size is L. Only what is read
-// is fetched: small reads (the catalogue's) through a buffer, large ones
-// (stored bytes) straight into the caller's memory. L was checked against
-// the file's size, so a read that comes up short means a file that changed
-// under us, which fails as the copy would: "Stream read error".
-class TBodyInFile final : public TStream {
+// A body where it lies in its source, as a stream for the catalogue's many
+// small reads: they go through a buffer, larger ones straight to the
+// caller's memory. Offsets count from the body's first byte and Size is its
+// length, as for a copy of the body in memory.
+class TBodyStream final : public TStream {
  public:
-  TBodyInFile(TFileStream& file, std::int64_t length)
-      : file_(file), start_(file.Position()), length_(length) {}
+  TBodyStream(TByteSource& source, std::int64_t start, std::int64_t length)
+      : source_(source), start_(start), length_(length) {}
 
   std::int64_t Read(void* buffer, std::int64_t count) override {
     if (count <= 0 || position_ >= length_) return 0;
     const std::int64_t n = std::min(count, length_ - position_);
-    auto* out = static_cast<std::uint8_t*>(buffer);
+    auto* out = static_cast<std::byte*>(buffer);
     for (std::int64_t done = 0; done < n;) {
       const std::int64_t at = position_ + done;
       if (at >= bufferStart_ && at < bufferStart_ + bufferFill_) {
         const std::int64_t piece = std::min(n - done, bufferStart_ + bufferFill_ - at);
-        std::memcpy(out + done, buffer_.get() + (at - bufferStart_),
+        std::memcpy(out + done, buffer_.data() + (at - bufferStart_),
                     static_cast<std::size_t>(piece));
         done += piece;
       } else if (n - done >= kBufferSize) {
-        Fetch(at, out + done, n - done);
+        Fetch(at, {out + done, static_cast<std::size_t>(n - done)});
         done = n;
       } else {
-        if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+        buffer_.resize(kBufferSize);
         bufferFill_ = 0;
         const std::int64_t fill = std::min(kBufferSize, length_ - at);
-        Fetch(at, buffer_.get(), fill);
+        Fetch(at, {buffer_.data(), static_cast<std::size_t>(fill)});
         bufferStart_ = at;
         bufferFill_ = fill;
       }
@@ -78,19 +79,35 @@ class TBodyInFile final : public TStream {
  private:
   static constexpr std::int64_t kBufferSize = 64 * 1024;
 
-  void Fetch(std::int64_t at, std::uint8_t* out, std::int64_t count) {
-    file_.SetPosition(start_ + at);
-    file_.ReadBuffer(out, count);
-  }
+  void Fetch(std::int64_t at, std::span<std::byte> out) { source_.ReadAt(start_ + at, out); }
 
-  TFileStream& file_;
+  TByteSource& source_;
   std::int64_t start_;
   std::int64_t length_;
   std::int64_t position_ = 0;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::vector<std::byte> buffer_;
   std::int64_t bufferStart_ = 0;
   std::int64_t bufferFill_ = 0;
 };
+
+// The data block of entry in a body of bodySize bytes: its header read by
+// readHeader (9 bytes at DataOffset), checked to lie inside the body.
+template <class ReadAt>
+TDataBlockHeader CheckedDataBlockHeader(const TFileEntry& entry, std::int64_t bodySize,
+                                        ReadAt readAt) {
+  const std::int64_t offset = entry.DataOffset;
+  if (offset < 0 || offset > bodySize - kDataHeaderSize) throw EReadError();
+  std::uint8_t raw[kDataHeaderSize];
+  readAt(offset, std::as_writable_bytes(std::span(raw)));
+  TDataBlockHeader header;
+  header.Reserved = raw[0];
+  header.StoredSize = LoadI32(raw + 1);
+  header.UncompressedSize = LoadI32(raw + 5);
+  if (header.StoredSize < 0 || header.StoredSize > bodySize - offset - kDataHeaderSize) {
+    throw EReadError();
+  }
+  return header;
+}
 
 }  // namespace
 
@@ -107,47 +124,13 @@ std::optional<std::int64_t> TFileEntry::ExtractedSize(const TDataBlockHeader& he
   return size;
 }
 
-TDataBlockHeader TFileEntry::ReadDataBlockHeader(TStream& archive) const {
-  const std::int64_t bodySize = archive.Size();
-  if (DataOffset < 0 || DataOffset > bodySize - kDataHeaderSize) throw EReadError();
-  archive.SetPosition(DataOffset);
-  std::uint8_t raw[kDataHeaderSize];
-  archive.ReadBuffer(raw, kDataHeaderSize);
-  TDataBlockHeader header;
-  header.Reserved = raw[0];
-  header.StoredSize = LoadI32(raw + 1);
-  header.UncompressedSize = LoadI32(raw + 5);
-  if (header.StoredSize < 0 || header.StoredSize > bodySize - DataOffset - kDataHeaderSize) {
-    throw EReadError();
-  }
-  return header;
-}
-
-TDataBlockHeader TFileEntry::CopyStoredBytes(TStream& archive, TMemoryStream& output) const {
-  const TDataBlockHeader header = ReadDataBlockHeader(archive);
-  output.SetSize(0);
-  output.SetPosition(0);
-  // A count of 0 would be the whole-source copy: an empty entry copies nothing.
-  if (header.StoredSize > 0) output.CopyFrom(archive, header.StoredSize);
-  return header;
-}
-
-void TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
-                                   const std::string& password) const {
-  DecodeStoredBytes(header, output, [&]() -> const std::string& { return password; });
-}
-
-void TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
-                                   const std::function<const std::string&()>& password) const {
+std::vector<std::byte> TFileEntry::DecodeStoredBytes(const TDataBlockHeader& header,
+                                                     std::vector<std::byte> stored,
+                                                     const TPasswordSource& password) const {
   // Decryption always comes before inflation: the binder compresses first.
-  if (IsEncrypted()) DecryptEntry(password(), output);
-  if (Compression != 0) InflateEntry(header.UncompressedSize, output);
-  output.SetPosition(0);
-}
-
-void TFileEntry::ExtractEntry(TStream& archive, TMemoryStream& output,
-                              const std::string& password) const {
-  DecodeStoredBytes(CopyStoredBytes(archive, output), output, password);
+  if (IsEncrypted()) stored = DecryptEntry(password(), stored);
+  if (Compression != 0) stored = InflateEntry(header.UncompressedSize, stored);
+  return stored;
 }
 
 // ---- TFileList -------------------------------------------------------------
@@ -216,26 +199,67 @@ bool TFileList::FindEntry(const std::string& name, std::int32_t& index) const {
   return false;
 }
 
-// ---- TExtractFromEXE -------------------------------------------------------
+std::vector<std::int32_t> TFileList::FirstEntriesByName() const {
+  std::vector<std::int32_t> first(entries_.size());
+  std::unordered_map<std::string, std::int32_t> byKey;
+  byKey.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto index = static_cast<std::int32_t>(i);
+    first[i] = byKey.try_emplace(LocaleTextKey(entries_[i]->Name), index).first->second;
+  }
+  return first;
+}
 
-std::int64_t TExtractFromEXE::LocateBody(TFileStream& file) {
-  const std::int64_t fileSize = file.Size();
-  if (fileSize <= kTrailerSize) throw EPLInvalidEXESignature();
+// ---- TArchiveBody ----------------------------------------------------------
+
+TArchiveBody TArchiveBody::Bound(TByteSource& source) {
+  const std::int64_t size = source.Size();
+  if (size <= kTrailerSize) throw EPLInvalidEXESignature();
   std::uint8_t trailer[kTrailerSize];
-  file.Seek(-kTrailerSize, SeekOrigin::End);
-  file.ReadBuffer(trailer, kTrailerSize);
+  source.ReadAt(size - kTrailerSize, std::as_writable_bytes(std::span(trailer)));
   if (std::memcmp(trailer + 4, kTrailerMagic, sizeof kTrailerMagic) != 0) {
     throw EPLInvalidEXESignature();
   }
   const std::int64_t length = LoadI32(trailer);
-  // A body that would begin before the file does cannot be read.
-  if (length < 0 || length > fileSize - kTrailerSize) throw EReadError();
-  file.Seek(-(length + kTrailerSize), SeekOrigin::End);
-  return length;
+  // A body that would begin before the source does cannot be read.
+  if (length < 0 || length > size - kTrailerSize) throw EReadError();
+  return TArchiveBody(source, size - kTrailerSize - length, length);
 }
 
-TFileStream& TExtractFromEXE::ArchiveFile() {
-  if (file_ && openedPath_ == ExeFileName) return *file_;
+void TArchiveBody::ReadCatalogue(TFileList& list) {
+  TBodyStream body(source_, start_, length_);
+  list.ReadCatalogue(body);
+}
+
+TDataBlockHeader TArchiveBody::ReadDataBlockHeader(const TFileEntry& entry) {
+  return CheckedDataBlockHeader(entry, length_, [&](std::int64_t at, std::span<std::byte> out) {
+    source_.ReadAt(start_ + at, out);
+  });
+}
+
+std::vector<std::byte> TArchiveBody::ReadStoredBytes(const TFileEntry& entry,
+                                                     TDataBlockHeader& header) {
+  header = ReadDataBlockHeader(entry);
+  std::vector<std::byte> stored(static_cast<std::size_t>(header.StoredSize));
+  source_.ReadAt(start_ + entry.DataOffset + kDataHeaderSize, stored);
+  return stored;
+}
+
+std::vector<std::byte> TArchiveBody::ReadEntry(const TFileEntry& entry,
+                                               const TPasswordSource& password) {
+  TDataBlockHeader header;
+  std::vector<std::byte> stored = ReadStoredBytes(entry, header);
+  return entry.DecodeStoredBytes(header, std::move(stored), password);
+}
+
+// ---- TExtractFromEXE -------------------------------------------------------
+
+TExtractFromEXE::TExtractFromEXE() = default;
+TExtractFromEXE::~TExtractFromEXE() = default;
+
+TByteSource& TExtractFromEXE::ArchiveFile() {
+  if (file_ && openedPath_ == ExeFileName) return *source_;
+  source_.reset();
   file_.reset();
   if (ExeFileName.empty()) {
     ExeFileName = RunningExecutablePath();
@@ -243,27 +267,32 @@ TFileStream& TExtractFromEXE::ArchiveFile() {
   } else {
     file_ = std::make_unique<TFileStream>(ExeFileName, FileOpen::Read, FileShare::DenyWrite);
   }
+  source_ = std::make_unique<TStreamByteSource>(*file_);
   openedPath_ = ExeFileName;
-  return *file_;
+  return *source_;
 }
 
 void TExtractFromEXE::ReadArchive(TMemoryStream& target) {
-  TFileStream& file = ArchiveFile();
-  const std::int64_t length = LocateBody(file);
+  const TArchiveBody body = Body();
   target.SetSize(0);
   target.SetPosition(0);
-  if (length > 0) target.CopyFrom(file, length);
+  if (body.Size() > 0) {
+    file_->SetPosition(body.Start());
+    target.CopyFrom(*file_, body.Size());
+  }
 }
 
-// LoadCatalogue and ExtractFile read the body where it lies instead of
-// copying it whole: the same checks in the same order, the same bytes at the
-// same offsets, but only the end record, the catalogue and one data block
-// are read, so a tick costs the same in a large archive as in a small one.
+// Every read finds the body anew from the trailer but reads only what it
+// needs where it lies (the end record and catalogue, or one data block), so
+// a picture costs the same in a large archive as in a small one.
 
 void TExtractFromEXE::LoadCatalogue() {
-  TFileStream& file = ArchiveFile();
-  TBodyInFile body(file, LocateBody(file));
-  fileList_.ReadCatalogue(body);
+  Body().ReadCatalogue(fileList_);
+}
+
+std::vector<std::byte> TExtractFromEXE::ReadEntry(const TFileEntry& entry,
+                                                  const TPasswordSource& password) {
+  return Body().ReadEntry(entry, password);
 }
 
 void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output,
@@ -272,49 +301,46 @@ void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output
 }
 
 void TExtractFromEXE::ExtractFile(const std::string& name, TMemoryStream& output,
-                                  const std::function<const std::string&()>& password) {
+                                  const TPasswordSource& password) {
+  TArchiveBody body = Body();
   TFileList catalogue;
+  body.ReadCatalogue(catalogue);
   std::int32_t index = 0;
-  TDataBlockHeader header;
-  {
-    TFileStream& file = ArchiveFile();
-    TBodyInFile body(file, LocateBody(file));
-    catalogue.ReadCatalogue(body);
-    if (!catalogue.FindEntry(name, index)) throw EPLFileEntryNotFound();
-    header = catalogue[index].CopyStoredBytes(body, output);
-  }
-  catalogue[index].DecodeStoredBytes(header, output, password);
+  if (!catalogue.FindEntry(name, index)) throw EPLFileEntryNotFound();
+  const std::vector<std::byte> bytes = body.ReadEntry(catalogue[index], password);
+  output.SetSize(0);
+  output.SetPosition(0);
+  output.WriteBuffer(bytes);
+  output.SetPosition(0);
 }
 
 TDataBlockHeader TExtractFromEXE::ReadDataBlockHeader(const TFileEntry& entry) {
-  TFileStream& file = ArchiveFile();
-  TBodyInFile body(file, LocateBody(file));
-  return entry.ReadDataBlockHeader(body);
+  return Body().ReadDataBlockHeader(entry);
 }
 
 TDataBlockHeader TExtractFromEXE::CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output) {
-  TFileStream& file = ArchiveFile();
-  TBodyInFile body(file, LocateBody(file));
-  return entry.CopyStoredBytes(body, output);
+  TDataBlockHeader header;
+  const std::vector<std::byte> stored = Body().ReadStoredBytes(entry, header);
+  output.SetSize(0);
+  output.SetPosition(0);
+  output.WriteBuffer(stored);
+  return header;
 }
 
 std::int64_t TExtractFromEXE::ExecutableSize() {
-  TFileStream& file = ArchiveFile();
+  TByteSource& file = ArchiveFile();
   try {
-    LocateBody(file);
+    return Body().Start();
   } catch (const EPLInvalidEXESignature&) {
     return file.Size();
   }
-  return file.Position();
 }
 
 TShowSettings TExtractFromEXE::ReadSettings() {
   const std::int64_t image = ExecutableSize();
   if (image < kSettingsRecordSize) return {};
   std::array<std::uint8_t, kSettingsRecordSize> record;
-  TFileStream& file = ArchiveFile();
-  file.SetPosition(image - kSettingsRecordSize);
-  file.ReadBuffer(record.data(), kSettingsRecordSize);
+  ArchiveFile().ReadAt(image - kSettingsRecordSize, std::as_writable_bytes(std::span(record)));
   return DecodeSettingsRecord(record).value_or(TShowSettings{});
 }
 
@@ -322,20 +348,25 @@ std::int64_t TExtractFromEXE::ExecutableSizeWithoutSettings() {
   const std::int64_t image = ExecutableSize();
   if (image < kSettingsRecordSize) return image;
   std::array<std::uint8_t, kSettingsRecordSize> record;
-  TFileStream& file = ArchiveFile();
-  file.SetPosition(image - kSettingsRecordSize);
-  file.ReadBuffer(record.data(), kSettingsRecordSize);
+  ArchiveFile().ReadAt(image - kSettingsRecordSize, std::as_writable_bytes(std::span(record)));
   const bool marked = std::memcmp(record.data(), kSettingsMagic, sizeof kSettingsMagic) == 0;
   return marked ? image - kSettingsRecordSize : image;
 }
 
 void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,
                    const std::string& password) {
+  TStreamByteSource source(archive);
+  TArchiveBody body(source, 0, archive.Size());
   TFileList catalogue;
-  catalogue.ReadCatalogue(archive);
+  body.ReadCatalogue(catalogue);
   std::int32_t index = 0;
   if (!catalogue.FindEntry(name, index)) throw EPLFileEntryNotFound();
-  catalogue[index].ExtractEntry(archive, output, password);
+  const std::vector<std::byte> bytes =
+      body.ReadEntry(catalogue[index], [&]() -> const std::string& { return password; });
+  output.SetSize(0);
+  output.SetPosition(0);
+  output.WriteBuffer(bytes);
+  output.SetPosition(0);
 }
 
 }  // namespace ssaver

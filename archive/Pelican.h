@@ -1,6 +1,8 @@
-// The archive reader: finds the archive bound to the end of an executable,
-// loads its catalogue and extracts entries by name (copy the stored bytes,
-// decrypt them when the entry is encrypted, inflate them when compressed).
+// The archive reader: finds the archive bound to the end of a byte source
+// (the executable), loads its catalogue and reads entries as bytes (the
+// stored bytes, decrypted when the entry is encrypted, then inflated when
+// compressed). TArchiveBody is the reader over any TByteSource;
+// TExtractFromEXE is it over the file the show runs from.
 //
 // The archive's bytes are untrusted. Beyond the fixed checks (no trailer
 // magic: EPLInvalidEXESignature; no end magic: EPLInvalidCentralInfo) these
@@ -12,7 +14,7 @@
 //    that is negative or beyond the end record's start, or records (with
 //    their names) that would run past it, make ReadCatalogue fail with
 //    EPLInvalidCentralInfo, also when the count is 0;
-//  - an entry's data block is checked when that entry is extracted: a data
+//  - an entry's data block is checked when that entry is read: a data
 //    offset that is negative, a header that runs past the body, a negative
 //    stored size or stored bytes that run past the body are a read past the
 //    body: "Stream read error". Other entries stay extractable;
@@ -20,6 +22,7 @@
 //    empty entry, u above its cap is refused with "error").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,11 +30,16 @@
 #include <string>
 #include <vector>
 
+#include "archive/ByteSource.h"
 #include "archive/PLExcept.h"
 #include "archive/ShowSettings.h"
 #include "platform/Streams.h"
 
 namespace ssaver {
+
+// Asked for the password only when an entry is encrypted, so that a
+// password setting that fails stops no plain entry.
+using TPasswordSource = std::function<const std::string&()>;
 
 // The 9-byte header in front of an entry's stored bytes.
 struct TDataBlockHeader {
@@ -53,31 +61,19 @@ class TFileEntry {
 
   bool IsEncrypted() const noexcept { return !EncryptionMark.empty(); }
 
-  // The bytes extracting this entry gives, as its data block's header
-  // records them: a compressed entry's uncompressed size (nothing for a size
-  // of 0 or less), else the stored bytes less an encrypted entry's password
-  // marker. None when extraction refuses the sizes: past the inflation
-  // limit, or an encrypted entry too short for its marker.
+  // The bytes reading this entry gives, as its data block's header records
+  // them: a compressed entry's uncompressed size (nothing for a size of 0 or
+  // less), else the stored bytes less an encrypted entry's password marker.
+  // None when reading refuses the sizes: past the inflation limit, or an
+  // encrypted entry too short for its marker.
   std::optional<std::int64_t> ExtractedSize(const TDataBlockHeader& header) const;
 
-  // Reads this entry's data block header from archive (a whole body) and
-  // leaves archive at the first stored byte. Raises EReadError when the
-  // block's header or its stored bytes do not lie inside the body.
-  TDataBlockHeader ReadDataBlockHeader(TStream& archive) const;
-
-  // Puts the entry's bytes, decrypted and inflated as marked, into output
-  // (emptied first) and leaves it at position 0: CopyStoredBytes, then
-  // DecodeStoredBytes.
-  void ExtractEntry(TStream& archive, TMemoryStream& output, const std::string& password) const;
-  // The stored bytes alone into output (emptied first); answers the header.
-  TDataBlockHeader CopyStoredBytes(TStream& archive, TMemoryStream& output) const;
-  // Decrypts, then inflates, the stored bytes in output as the entry is
-  // marked, and leaves output at position 0.
-  void DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
-                         const std::string& password) const;
-  // The same, asking password only when the entry is encrypted.
-  void DecodeStoredBytes(const TDataBlockHeader& header, TMemoryStream& output,
-                         const std::function<const std::string&()>& password) const;
+  // The entry's bytes from its stored bytes: decrypted (DecryptEntry), then
+  // inflated (InflateEntry), as the entry is marked; password is asked only
+  // for an encrypted entry.
+  std::vector<std::byte> DecodeStoredBytes(const TDataBlockHeader& header,
+                                           std::vector<std::byte> stored,
+                                           const TPasswordSource& password) const;
 };
 
 // The catalogue: entries in catalogue order, indexed from 0, owned.
@@ -98,8 +94,47 @@ class TFileList {
   // index untouched when there is none.
   bool FindEntry(const std::string& name, std::int32_t& index) const;
 
+  // For each entry, the entry FindEntry answers for its name: itself, or an
+  // earlier one whose name equals its name. One pass over the names, so a
+  // show resolves its entries once instead of searching on every picture.
+  std::vector<std::int32_t> FirstEntriesByName() const;
+
  private:
   std::vector<std::unique_ptr<TFileEntry>> entries_;
+};
+
+// An archive body where it lies in a byte source: offsets count from its
+// first byte, and nothing but what is asked for is read. Holds the source
+// by reference; many bodies may share one source.
+class TArchiveBody {
+ public:
+  // The Length bytes of source from Start on.
+  TArchiveBody(TByteSource& source, std::int64_t start, std::int64_t length)
+      : source_(source), start_(start), length_(length) {}
+
+  // The body bound to the end of source (image | body | trailer): no trailer
+  // magic (or a source of at most 8 bytes) raises EPLInvalidEXESignature, a
+  // trailer whose L does not fit the source "Stream read error".
+  static TArchiveBody Bound(TByteSource& source);
+
+  std::int64_t Start() const noexcept { return start_; }
+  std::int64_t Size() const noexcept { return length_; }
+
+  // list.ReadCatalogue over this body.
+  void ReadCatalogue(TFileList& list);
+  // The data block header of entry; EReadError when the block is not inside
+  // the body.
+  TDataBlockHeader ReadDataBlockHeader(const TFileEntry& entry);
+  // The stored bytes of entry, with the checks of ReadDataBlockHeader; the
+  // header goes to header.
+  std::vector<std::byte> ReadStoredBytes(const TFileEntry& entry, TDataBlockHeader& header);
+  // The entry's bytes: its stored bytes, decoded as it is marked.
+  std::vector<std::byte> ReadEntry(const TFileEntry& entry, const TPasswordSource& password);
+
+ private:
+  TByteSource& source_;
+  std::int64_t start_;
+  std::int64_t length_;
 };
 
 // The one reader of bound archives, for the screen saver and the tools
@@ -110,6 +145,9 @@ class TFileList {
 // opens that one on the next read.
 class TExtractFromEXE {
  public:
+  TExtractFromEXE();
+  ~TExtractFromEXE();
+
   // The file that carries the archive. Empty until the first read of the
   // archive sets it to the running executable, which is then opened as the
   // image that was started; tools and tests may set it first.
@@ -127,21 +165,24 @@ class TExtractFromEXE {
   // only the trailer, the end record and the catalogue.
   void LoadCatalogue();
 
+  // The bytes of entry (of FileList), read where its data block lies in the
+  // body of the file as it is held now: the trailer and the data block are
+  // read, nothing else. Fails as ExtractFile does for that entry.
+  std::vector<std::byte> ReadEntry(const TFileEntry& entry, const TPasswordSource& password);
+
   // Reads the catalogue afresh, looks name up in it and extracts that entry
   // into output, positioned at 0. Of the body only the end record, the
-  // catalogue and the entry's data block are read; decryption and inflation
-  // work on the entry's bytes in memory.
+  // catalogue and the entry's data block are read.
   void ExtractFile(const std::string& name, TMemoryStream& output, const std::string& password);
-  // The same, asking password only when the entry is encrypted, so that a
-  // password setting that fails stops no plain entry.
-  void ExtractFile(const std::string& name, TMemoryStream& output,
-                   const std::function<const std::string&()>& password);
+  // The same, asking password only when the entry is encrypted.
+  void ExtractFile(const std::string& name, TMemoryStream& output, const TPasswordSource& password);
 
   // The data block header of entry (of FileList) where it lies, with the
   // checks of extraction: EReadError when the block is not inside the body.
   TDataBlockHeader ReadDataBlockHeader(const TFileEntry& entry);
   // The stored bytes of entry (of FileList) alone into output (emptied
-  // first), read where they lie with the same checks; answers the header.
+  // first, left at its end), read where they lie with the same checks;
+  // answers the header.
   TDataBlockHeader CopyStoredBytes(const TFileEntry& entry, TMemoryStream& output);
 
   // How many bytes of the file come before its archive body: all of them
@@ -157,19 +198,21 @@ class TExtractFromEXE {
   std::int64_t ExecutableSizeWithoutSettings();
 
  private:
-  // The held file, opened first when there is none or ExeFileName changed.
-  TFileStream& ArchiveFile();
-  // Checks size, trailer magic and L, in that order; answers L and leaves
-  // the file at the body's first byte.
-  static std::int64_t LocateBody(TFileStream& file);
+  // The held file as a byte source, opened first when there is none or
+  // ExeFileName changed.
+  TByteSource& ArchiveFile();
+  // The body bound to the held file.
+  TArchiveBody Body() { return TArchiveBody::Bound(ArchiveFile()); }
 
   TFileList fileList_;
   std::unique_ptr<TFileStream> file_;
+  std::unique_ptr<TStreamByteSource> source_;
   std::string openedPath_;
 };
 
-// Lookup and extraction on an archive body already in memory; raises
-// EPLFileEntryNotFound when no entry has the name.
+// Lookup and extraction on an archive body already in memory (the whole of
+// archive, at any position); raises EPLFileEntryNotFound when no entry has
+// the name.
 void ExtractByName(const std::string& name, TStream& archive, TMemoryStream& output,
                    const std::string& password);
 

@@ -1,7 +1,6 @@
 #include "archive/ShowSettings.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Format.h"
 
@@ -9,56 +8,157 @@ namespace ssaver {
 
 namespace {
 
-const char* const kPlacementNames[] = {"natural", "fit", "fill", "blur"};
-const char* const kCaptionNames[] = {"none", "name", "date", "both"};
-const char* const kMonitorsNames[] = {"same", "each"};
+constexpr const char* kPlacementNames[] = {"natural", "fit", "fill", "blur"};
+constexpr const char* kCaptionNames[] = {"none", "name", "date", "both"};
+constexpr const char* kMonitorsNames[] = {"same", "each"};
+constexpr const char* kSwitchNames[] = {"off", "on"};
 
-template <class Enum, std::size_t N>
-std::optional<Enum> EnumFromName(const std::string& text, const char* const (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (text == names[i]) return static_cast<Enum>(i);
-  }
-  return std::nullopt;
+// The accessors of one setting: its field in each struct, as the row's number.
+template <auto Given, auto Resolved>
+constexpr TSettingAccess AccessOf() {
+  return {
+      [](const TShowSettings& settings) -> std::optional<std::uint32_t> {
+        const auto& value = settings.*Given;
+        if (!value) return std::nullopt;
+        return static_cast<std::uint32_t>(*value);
+      },
+      [](TShowSettings& settings, std::uint32_t value) {
+        using T = typename std::remove_reference_t<decltype(settings.*Given)>::value_type;
+        settings.*Given = static_cast<T>(value);
+      },
+      [](TResolvedSettings& settings, std::uint32_t value) {
+        using T = std::remove_reference_t<decltype(settings.*Resolved)>;
+        settings.*Resolved = static_cast<T>(value);
+      },
+  };
 }
 
-template <std::size_t N>
-std::string NamesAllowed(const char* const (&names)[N]) {
+constexpr std::uint32_t LastIndex(std::span<const char* const> names) {
+  return static_cast<std::uint32_t>(names.size() - 1);
+}
+
+constexpr TSettingRow kRows[] = {
+    {"duration",
+     TSettingKind::Seconds,
+     nullptr,
+     "S",
+     kMinDurationMs,
+     kMaxDurationMs,
+     {},
+     1000,
+     1000,
+     nullptr,
+     nullptr,
+     {0, 20, 4},
+     "seconds per picture, 0.5 to 3600 (default 1)",
+     AccessOf<&TShowSettings::DurationMs, &TResolvedSettings::DurationMs>()},
+    // At most half the duration, checked once all is merged.
+    {"fade",
+     TSettingKind::Seconds,
+     nullptr,
+     "S",
+     0,
+     kMaxDurationMs / 2,
+     {},
+     0,
+     0,
+     "from 0 seconds to half the duration",
+     nullptr,
+     {1, 24, 4},
+     "seconds of cross-fade, 0 (a cut) to half the duration",
+     AccessOf<&TShowSettings::FadeMs, &TResolvedSettings::FadeMs>()},
+    {"placement",
+     TSettingKind::Named,
+     nullptr,
+     "P",
+     0,
+     LastIndex(kPlacementNames),
+     kPlacementNames,
+     static_cast<std::uint32_t>(TPlacement::Natural),
+     static_cast<std::uint32_t>(TPlacement::Fit),
+     nullptr,
+     "natural (fit in a host's window)",
+     {2, 13, 1},
+     "natural, fit, fill or blur (default natural; fit in a\nhost's window)",
+     AccessOf<&TShowSettings::Placement, &TResolvedSettings::Placement>()},
+    {"shuffle",
+     TSettingKind::Switch,
+     "no-shuffle",
+     nullptr,
+     0,
+     1,
+     kSwitchNames,
+     0,
+     0,
+     nullptr,
+     nullptr,
+     {3, 14, 1},
+     "every picture once per round in a new order",
+     AccessOf<&TShowSettings::Shuffle, &TResolvedSettings::Shuffle>()},
+    {"caption",
+     TSettingKind::Named,
+     nullptr,
+     "C",
+     0,
+     LastIndex(kCaptionNames),
+     kCaptionNames,
+     static_cast<std::uint32_t>(TCaption::None),
+     static_cast<std::uint32_t>(TCaption::None),
+     nullptr,
+     nullptr,
+     {4, 15, 1},
+     "none, name, date or both (default none)",
+     AccessOf<&TShowSettings::Caption, &TResolvedSettings::Caption>()},
+    {"monitors",
+     TSettingKind::Named,
+     nullptr,
+     "M",
+     0,
+     LastIndex(kMonitorsNames),
+     kMonitorsNames,
+     static_cast<std::uint32_t>(TMonitors::Same),
+     static_cast<std::uint32_t>(TMonitors::Same),
+     nullptr,
+     nullptr,
+     {5, 16, 1},
+     "same (one picture on every monitor) or each (default same)",
+     AccessOf<&TShowSettings::Monitors, &TResolvedSettings::Monitors>()},
+};
+
+std::string NamesAllowed(std::span<const char* const> names) {
   std::string out;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) out += i + 1 == N ? " or " : ", ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
     out += names[i];
   }
   return out;
 }
 
-template <class Enum, std::size_t N>
-Enum NamedValue(const std::string& option, const std::string& text, const char* const (&names)[N]) {
-  if (const auto value = EnumFromName<Enum>(text, names)) return *value;
-  throw ESettingsError(FormatText("%s must be %s, not \"%s\"", option.c_str(),
-                                  NamesAllowed(names).c_str(), text.c_str()));
+// What a message says the row allows: "from 0.5 to 3600 seconds", "same or each".
+std::string RangeOf(const TSettingRow& row) {
+  if (row.RangeText != nullptr) return row.RangeText;
+  if (row.Kind != TSettingKind::Seconds) return NamesAllowed(row.Names);
+  return "from " + SecondsText(row.Least) + " to " + SecondsText(row.Most) + " seconds";
 }
 
-std::uint32_t DurationValue(const std::string& text) {
-  const auto ms = ParseSeconds(text);
-  if (!ms || *ms < kMinDurationMs || *ms > kMaxDurationMs) {
-    throw ESettingsError(FormatText("--duration must be from %s to %s seconds, not \"%s\"",
-                                    SecondsText(kMinDurationMs).c_str(),
-                                    SecondsText(kMaxDurationMs).c_str(), text.c_str()));
-  }
-  return *ms;
-}
-
-std::uint32_t FadeValue(const std::string& text) {
-  // The upper bound depends on the duration, checked once all is merged.
-  const auto ms = ParseSeconds(text);
-  if (!ms || *ms > kMaxDurationMs / 2) {
-    throw ESettingsError(
-        FormatText("--fade must be from 0 seconds to half the duration, not \"%s\"", text.c_str()));
-  }
-  return *ms;
+// A value held, as a description or a message writes it.
+std::string ValueText(const TSettingRow& row, std::uint32_t value) {
+  if (row.Kind == TSettingKind::Seconds) return SecondsText(value);
+  return value < row.Names.size() ? row.Names[value] : std::to_string(value);
 }
 
 }  // namespace
+
+std::span<const TSettingRow> SettingRows() noexcept {
+  return kRows;
+}
+
+const TSettingRow* FindSettingRow(const std::string& name) noexcept {
+  for (const TSettingRow& row : kRows) {
+    if (name == row.Name) return &row;
+  }
+  return nullptr;
+}
 
 const char* PlacementName(TPlacement placement) noexcept {
   return kPlacementNames[static_cast<std::size_t>(placement) & 3];
@@ -70,35 +170,57 @@ const char* MonitorsName(TMonitors monitors) noexcept {
   return kMonitorsNames[static_cast<std::size_t>(monitors) & 1];
 }
 
+bool TShowSettings::Empty() const noexcept {
+  return std::none_of(std::begin(kRows), std::end(kRows),
+                      [this](const TSettingRow& row) { return row.Access.Get(*this).has_value(); });
+}
+
 TShowSettings TShowSettings::Over(const TShowSettings& later) const {
   TShowSettings out = *this;
-  if (later.DurationMs) out.DurationMs = later.DurationMs;
-  if (later.FadeMs) out.FadeMs = later.FadeMs;
-  if (later.Placement) out.Placement = later.Placement;
-  if (later.Shuffle) out.Shuffle = later.Shuffle;
-  if (later.Caption) out.Caption = later.Caption;
-  if (later.Monitors) out.Monitors = later.Monitors;
+  for (const TSettingRow& row : kRows) {
+    if (const auto value = row.Access.Get(later)) row.Access.Set(out, *value);
+  }
   return out;
 }
 
-TResolvedSettings ResolveSettings(const TShowSettings& settings, TPlacement defaultPlacement) {
+TResolvedSettings::TResolvedSettings() {
+  for (const TSettingRow& row : kRows) row.Access.Resolve(*this, row.Default);
+}
+
+std::uint32_t ParseSettingValue(const TSettingRow& row, const std::string& text) {
+  std::optional<std::uint32_t> value;
+  if (row.Kind == TSettingKind::Seconds) {
+    value = ParseSeconds(text);
+  } else {
+    const auto found = std::find(row.Names.begin(), row.Names.end(), text);
+    if (found != row.Names.end()) value = static_cast<std::uint32_t>(found - row.Names.begin());
+  }
+  if (!value || *value < row.Least || *value > row.Most) {
+    throw ESettingsError(
+        FormatText("--%s must be %s, not \"%s\"", row.Name, RangeOf(row).c_str(), text.c_str()));
+  }
+  return *value;
+}
+
+TResolvedSettings ResolveShow(bool hosted, const TShowSettings& showsOwn,
+                              const TShowSettings& commandLine) {
+  const TShowSettings merged = showsOwn.Over(commandLine);
   TResolvedSettings out;
-  out.DurationMs = settings.DurationMs.value_or(kDefaultDurationMs);
-  out.FadeMs = settings.FadeMs.value_or(0);
-  out.Placement = settings.Placement.value_or(defaultPlacement);
-  out.Shuffle = settings.Shuffle.value_or(false);
-  out.Caption = settings.Caption.value_or(TCaption::None);
-  out.Monitors = settings.Monitors.value_or(TMonitors::Same);
-  if (out.DurationMs < kMinDurationMs || out.DurationMs > kMaxDurationMs) {
-    throw ESettingsError(FormatText(
-        "--duration must be from %s to %s seconds, not %s", SecondsText(kMinDurationMs).c_str(),
-        SecondsText(kMaxDurationMs).c_str(), SecondsText(out.DurationMs).c_str()));
+  for (const TSettingRow& row : kRows) {
+    const std::uint32_t value =
+        row.Access.Get(merged).value_or(hosted ? row.HostedDefault : row.Default);
+    if (value < row.Least || value > row.Most) {
+      throw ESettingsError(FormatText("--%s must be %s, not %s", row.Name, RangeOf(row).c_str(),
+                                      ValueText(row, value).c_str()));
+    }
+    row.Access.Resolve(out, value);
   }
   if (out.FadeMs > out.DurationMs / 2) {
     throw ESettingsError(
-        FormatText("--fade must be from 0 to %s seconds (half the duration of %s), not %s",
-                   SecondsText(out.DurationMs / 2).c_str(), SecondsText(out.DurationMs).c_str(),
-                   SecondsText(out.FadeMs).c_str()));
+        FormatText("--%s must be from 0 to %s seconds (half the duration of %s), "
+                   "not %s",
+                   "fade", SecondsText(out.DurationMs / 2).c_str(),
+                   SecondsText(out.DurationMs).c_str(), SecondsText(out.FadeMs).c_str()));
   }
   return out;
 }
@@ -137,70 +259,34 @@ std::string SecondsText(std::uint32_t milliseconds) {
   return text;
 }
 
-TShowSettings TakeSettingsOptions(std::vector<std::string>& arguments) {
-  TShowSettings settings;
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--shuffle" || argument == "--no-shuffle") {
-      settings.Shuffle = argument == "--shuffle";
-      continue;
-    }
-    static const char* const kValued[] = {"--duration", "--fade", "--placement", "--caption",
-                                          "--monitors"};
-    std::string option;
-    std::optional<std::string> value;
-    for (const char* name : kValued) {
-      const std::size_t length = std::strlen(name);
-      if (argument == name) {
-        option = name;
-        if (i + 1 >= arguments.size()) {
-          throw ESettingsError(FormatText("%s needs a value", name));
-        }
-        value = arguments[++i];
-      } else if (argument.size() > length && argument.compare(0, length, name) == 0 &&
-                 argument[length] == '=') {
-        option = name;
-        value = argument.substr(length + 1);
-      }
-      if (value) break;
-    }
-    if (!value) {
-      rest.push_back(argument);
-    } else if (option == "--duration") {
-      settings.DurationMs = DurationValue(*value);
-    } else if (option == "--fade") {
-      settings.FadeMs = FadeValue(*value);
-    } else if (option == "--placement") {
-      settings.Placement = NamedValue<TPlacement>(option, *value, kPlacementNames);
-    } else if (option == "--caption") {
-      settings.Caption = NamedValue<TCaption>(option, *value, kCaptionNames);
-    } else {
-      settings.Monitors = NamedValue<TMonitors>(option, *value, kMonitorsNames);
-    }
+std::string DescribeSettings(const TShowSettings& settings) {
+  std::string out;
+  for (const TSettingRow& row : kRows) {
+    const std::optional<std::uint32_t> value = row.Access.Get(settings);
+    const std::string text = value || row.DefaultText == nullptr
+                                 ? ValueText(row, value.value_or(row.Default))
+                                 : row.DefaultText;
+    out += FormatText("%s: %s%s\n", row.Name, text.c_str(), value ? "" : " (default)");
   }
-  arguments = std::move(rest);
-  return settings;
+  return out;
 }
 
-std::string DescribeSettings(const TShowSettings& settings) {
-  const auto line = [](const char* name, const std::string& value, bool set) {
-    return FormatText("%s: %s%s\n", name, value.c_str(), set ? "" : " (default)");
-  };
+std::string SettingsOptionsHelp() {
+  constexpr std::size_t kOptionWidth = 13;  // the text starts in column 18
+  const std::string indent(2 + kOptionWidth + 2, ' ');
   std::string out;
-  out += line("duration", SecondsText(settings.DurationMs.value_or(kDefaultDurationMs)),
-              settings.DurationMs.has_value());
-  out += line("fade", SecondsText(settings.FadeMs.value_or(0)), settings.FadeMs.has_value());
-  out += line(
-      "placement",
-      settings.Placement ? PlacementName(*settings.Placement) : "natural (fit in a host's window)",
-      settings.Placement.has_value());
-  out += line("shuffle", settings.Shuffle.value_or(false) ? "on" : "off",
-              settings.Shuffle.has_value());
-  out += line("caption", CaptionName(settings.Caption.value_or(TCaption::None)),
-              settings.Caption.has_value());
-  out += line("monitors", MonitorsName(settings.Monitors.value_or(TMonitors::Same)),
-              settings.Monitors.has_value());
+  for (const TSettingRow& row : kRows) {
+    std::string option = std::string("--") + row.Name;
+    if (row.Kind == TSettingKind::Switch) option += std::string(", --") + row.Negated;
+    if (row.Value != nullptr) option += std::string(" ") + row.Value;
+    out += "  " + option;
+    out += std::string(option.size() < kOptionWidth ? kOptionWidth - option.size() + 2 : 2, ' ');
+    for (const char* c = row.Help; *c != '\0'; ++c) {
+      out += *c;
+      if (*c == '\n') out += indent;
+    }
+    out += '\n';
+  }
   return out;
 }
 

@@ -1,8 +1,9 @@
 // Inflation against zlib's one-shot uncompress, whole ticks against the floor
 // (the same JPEG read from the page cache and decoded whole by libjpeg-turbo
 // directly) at natural size on a 1024x768 screen and fitted to 1920x1080 (also
-// against vipsthumbnail making the same fit), catalogue cost growth, and the
-// peak memory of a tick.
+// against vipsthumbnail making the same fit), catalogue cost growth, a large
+// show's entry read by name against resolved at load, and the peak memory of
+// a tick.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <jpeglib.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "archive/PLComp.h"
 #include "archive/Pelican.h"
@@ -45,14 +47,9 @@ constexpr Screen kFitScreen{1920, 1080, TPicturePlacement::Fit, "fit"};
 
 void OursInflate(benchmark::State& state, std::string path) {
   const std::vector<std::byte> packed = ReadWholeFile(path);
-  TMemoryStream stream;
   for (auto _ : state) {
-    state.PauseTiming();
-    stream.Clear();
-    stream.WriteBuffer(packed.data(), static_cast<std::int64_t>(packed.size()));
-    state.ResumeTiming();
-    InflateEntry(kInflateEntrySize, stream);
-    if (stream.Size() != kInflateEntrySize) state.SkipWithError("short inflation");
+    const std::vector<std::byte> entry = InflateEntry(kInflateEntrySize, packed);
+    if (entry.size() != kInflateEntrySize) state.SkipWithError("short inflation");
   }
   state.SetBytesProcessed(state.iterations() * kInflateEntrySize);
 }
@@ -72,20 +69,62 @@ void ZlibUncompress(benchmark::State& state, std::string path) {
   state.SetBytesProcessed(state.iterations() * kInflateEntrySize);
 }
 
+const std::string& BenchPassword() {
+  static const std::string password = kBenchPassword;
+  return password;
+}
+
+// The entry the show reads for name: resolved once, as at the show's load.
+const TFileEntry& ResolvedEntry(const TExtractFromEXE& reader, const std::string& name) {
+  std::int32_t index = -1;
+  if (!reader.FileList().FindEntry(name, index)) throw std::runtime_error("no entry " + name);
+  const std::vector<std::int32_t> first = reader.FileList().FirstEntriesByName();
+  return reader.FileList()[first[static_cast<std::size_t>(index)]];
+}
+
 // One timer tick without the window: the picture object lives on, as the
 // window's does, so the previous picture is held while the next one decodes.
 void Tick(benchmark::State& state, std::string archive, std::string name, Screen screen) {
   TExtractFromEXE reader;
   reader.ExeFileName = archive;
   reader.LoadCatalogue();
+  const TFileEntry& entry = ResolvedEntry(reader, name);
   TJPEGImage picture;
   picture.SetViewport(screen.width, screen.height, screen.placement);
+  for (auto _ : state) picture.LoadFromBytes(reader.ReadEntry(entry, BenchPassword));
+  benchmark::DoNotOptimize(picture.Pixels().Data);
+}
+
+// A picture's entry in the middle of a large show as ticks read it before
+// its entries were resolved at load: the catalogue read afresh and the name
+// looked up (locale comparison) on every tick.
+void EntryByName(benchmark::State& state, std::string archive, int count) {
+  TExtractFromEXE reader;
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  const std::string name = CatalogueEntryName(count / 2);
   for (auto _ : state) {
     TMemoryStream stream;
     reader.ExtractFile(name, stream, kBenchPassword);
-    picture.LoadFromStream(stream);
+    benchmark::DoNotOptimize(stream.Memory());
   }
-  benchmark::DoNotOptimize(picture.Pixels().Data);
+}
+
+// The same entry as ticks read it now: resolved at load, read where it lies.
+void EntryResolved(benchmark::State& state, std::string archive, int count) {
+  TExtractFromEXE reader;
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  const TFileEntry& entry = ResolvedEntry(reader, CatalogueEntryName(count / 2));
+  for (auto _ : state) benchmark::DoNotOptimize(reader.ReadEntry(entry, BenchPassword));
+}
+
+// What the resolution costs, once at the show's load.
+void ResolveNames(benchmark::State& state, std::string archive) {
+  TExtractFromEXE reader;
+  reader.ExeFileName = archive;
+  reader.LoadCatalogue();
+  for (auto _ : state) benchmark::DoNotOptimize(reader.FileList().FirstEntriesByName());
 }
 
 // The floor: the JPEG read from the page cache and decoded straight into RGB.
@@ -273,6 +312,27 @@ void RegisterArchiveBenchmarks(Table& table, const BenchData& data) {
   }
 
   table.Section(
+      "An entry of a show of 30000 (ratio: time read by name per tick / time resolved at load)");
+  {
+    const int count = kResolvedShowSize;
+    const std::string archive = data.CatalogueArchive(count);
+    Register(FormatText("entry/%d/by-name", count), EntryByName, archive, count)
+        ->Unit(benchmark::kMicrosecond);
+    Register(FormatText("entry/%d/resolved", count), EntryResolved, archive, count)
+        ->Unit(benchmark::kMicrosecond);
+    Register(FormatText("resolve/%d", count), ResolveNames, archive)->Unit(benchmark::kMillisecond);
+    table.Compare(FormatText("entry of %d, resolved at load vs found by name (>= 100x)", count),
+                  FormatText("entry/%d/resolved", count), {FormatText("entry/%d/by-name", count)},
+                  100);
+    table.Show("per tick, found by name (before)", FormatText("entry/%d/by-name", count),
+               Unit::Seconds);
+    table.Show("per tick, resolved at load (now)", FormatText("entry/%d/resolved", count),
+               Unit::Seconds);
+    table.Show("resolving every name, once at load", FormatText("resolve/%d", count),
+               Unit::Seconds);
+  }
+
+  table.Section(
       "Peak memory of a tick, fresh process (ratio: bound / peak; bound = 2 stored + 2 entry "
       "+ 4 screens of 4-byte pixels + 32 MiB)");
   for (const MemoryCase& c : kMemoryCases) {
@@ -303,14 +363,12 @@ int RunMemoryCase(int argc, char** argv) {
     TExtractFromEXE reader;
     reader.ExeFileName = archive;
     reader.LoadCatalogue();
+    const TFileEntry& entry = ResolvedEntry(reader, argv[3]);
     TJPEGImage picture;
     picture.SetViewport(screen.width, screen.height, screen.placement);
     // Two ticks: the second decodes while the first picture is still held.
-    for (int tick = 0; tick < 2; ++tick) {
-      TMemoryStream stream;
-      reader.ExtractFile(argv[3], stream, kBenchPassword);
-      picture.LoadFromStream(stream);
-    }
+    for (int tick = 0; tick < 2; ++tick)
+      picture.LoadFromBytes(reader.ReadEntry(entry, BenchPassword));
     return picture.Empty() ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "memory case: %s\n", e.what());

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
 #include "archive/ArchiveWriter.h"
-#include "bench/JpegWriting.h"
+#include "picture/jpeg/JpegEncoder.h"
 #include "platform/Format.h"
 #include "platform/Streams.h"
 
@@ -175,7 +176,10 @@ void BenchData::Generate() const {
   std::vector<std::uint8_t> jpegs[2];
   for (const bool large : {false, true}) {
     const int w = large ? kLargeWidth : kSmallWidth, h = large ? kLargeHeight : kSmallHeight;
-    jpegs[large] = EncodeJpeg(MakePhotoPixels(w, h, large ? 24 : 6), w, h, kJpegQuality);
+    std::vector<std::uint8_t> pixels = MakePhotoPixels(w, h, large ? 24 : 6);
+    const std::string jpeg =
+        EncodeJpeg(TRgbView{pixels.data(), w, h, static_cast<std::size_t>(w) * 3}, kJpegQuality);
+    jpegs[large].assign(jpeg.begin(), jpeg.end());
     WriteFile(Picture(large), AsBytes(jpegs[large]));
   }
   const std::vector<std::byte> noise = RandomBytes(kPaddingPiece, 99);
@@ -205,7 +209,9 @@ void BenchData::Generate() const {
     bound.PadTo(10 * kMiB - 64 * 1024, noise, padIndex);
     bound.Writer().Finish();
   }
-  for (const int count : kCatalogueSizes) {
+  std::vector<int> catalogueSizes(std::begin(kCatalogueSizes), std::end(kCatalogueSizes));
+  catalogueSizes.push_back(kResolvedShowSize);
+  for (const int count : catalogueSizes) {
     BoundFile bound(CatalogueArchive(count));
     const std::byte one[1] = {std::byte{0xFF}};
     for (int i = 0; i < count; ++i) {

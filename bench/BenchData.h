@@ -1,7 +1,7 @@
 // The benchmarks' inputs, generated at run time into a temporary folder: a
 // photo-like picture (a smooth gradient plus noise, JPEG quality 90), bound
 // archives of 10 and 200 MiB padded with other entries, archives whose
-// catalogues hold 10, 1000 and 65535 entries, and a 16 MiB entry to inflate.
+// catalogues hold 10, 1000, 30000 and 65535 entries, and a 16 MiB entry to inflate.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,8 @@ const char* EntryKindLabel(EntryKind kind);
 std::string EntryName(EntryKind kind, bool large);
 
 inline constexpr int kCatalogueSizes[] = {10, 1000, 65535};
+// The large show whose ticks are measured: its catalogue archive is made too.
+inline constexpr int kResolvedShowSize = 30000;
 inline constexpr std::int32_t kInflateEntrySize = 16 << 20;
 std::string CatalogueEntryName(int index);
 

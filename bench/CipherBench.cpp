@@ -79,7 +79,7 @@ void OpenSslBlock(benchmark::State& state, bool encrypt) {
   }
 }
 
-// 1 MiB in place, as DecryptEntry codes its pieces.
+// 1 MiB in one buffer call, as DecryptEntry codes an entry.
 void OursBuffer(benchmark::State& state, bool encrypt) {
   Ref<TCipher_Blowfish> cipher = OurCipher(chainCTS);
   std::vector<std::uint8_t> buffer = Message(kBufferSize);

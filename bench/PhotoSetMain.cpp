@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/JpegWriting.h"
+#include "picture/jpeg/JpegEncoder.h"
 
 namespace {
 
@@ -119,10 +119,13 @@ std::string ExifOrientation(int orientation) {
   return std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff);
 }
 
-void WriteJpeg(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height,
+void WriteJpeg(const std::string& path, std::vector<std::uint8_t> rgb, int width, int height,
                int quality, int orientation) {
-  const std::vector<std::uint8_t> jpeg = ssaver::bench::EncodeJpeg(
-      rgb, width, height, quality, orientation > 0 ? ExifOrientation(orientation) : "");
+  ssaver::TJpegEncoding encoding;
+  encoding.quality = quality;
+  if (orientation > 0) encoding.app1 = ExifOrientation(orientation);
+  const std::string jpeg = ssaver::EncodeJpeg(
+      ssaver::TRgbView{rgb.data(), width, height, static_cast<std::size_t>(width) * 3}, encoding);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr || std::fwrite(jpeg.data(), 1, jpeg.size(), file) != jpeg.size() ||
       std::fclose(file) != 0) {

@@ -10,14 +10,21 @@ set(CPACK_PACKAGE_CONTACT ${SSAVER_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo slideshow screen saver that is one executable file")
 # CPack puts the summary first and formats the lines for the control file.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A show is a copy of the screen saver with JPEG pictures appended to it,
-optionally compressed and encrypted. It runs on its own, in XScreenSaver,
-MATE's screen saver or xsecurelock, and as a Windows screen saver.
+    "A show is a copy of the screen saver with the pictures appended to it,
+optionally compressed and encrypted, and its own settings: time per
+picture, cross-fade, placement (natural, fit, fill, blurred backdrop),
+shuffle, captions and one picture on every monitor or one each. It runs on
+its own under X11 or Wayland, in XScreenSaver, MATE's screen saver or
+xsecurelock, and as a Windows screen saver.
 
-This package holds the screen saver, ssaver-pack (bind pictures into a
-show, list and extract them) and ssaver-codec (the encryption, hashing and
-text formats on the command line), and the Windows screen saver for
-binding shows that run on Windows.")
+This package holds the screen saver; ssaver-pack, which binds pictures
+and folders of JPEG, HEIF/HEIC, AVIF, PNG, WebP and TIFF into a show
+(fitted, turned upright and made sRGB on the way), adds and removes
+pictures, lists and extracts them, writes a show's settings and installs a
+show into XScreenSaver or MATE; ssaver-codec (the encryption, hashing and
+text formats on the command line); the Windows screen saver for
+binding shows that run on Windows; and a page that plays any show in a
+web browser.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -29,4 +36,9 @@ set(CPACK_STRIP_FILES ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/pkg)
+# The player page (web/build), installed when scripts/package names it.
+set(SSAVER_WEB_PAGE "" CACHE FILEPATH "The built ssaver-player.html to install (web/build)")
+if(SSAVER_WEB_PAGE)
+  install(FILES ${SSAVER_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/ssaver/web)
+endif()
 include(CPack)

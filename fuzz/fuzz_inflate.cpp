@@ -2,26 +2,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "archive/PLComp.h"
 #include "platform/Exception.h"
-#include "platform/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   std::int32_t u = 0;
   std::memcpy(&u, data, 4);
-  ssaver::TMemoryStream stream;
-  stream.WriteBuffer(data + 4, static_cast<std::int64_t>(size - 4));
-  const std::int64_t before = stream.Size();
   try {
-    ssaver::InflateEntry(u, stream);
-    if (stream.Position() != 0) __builtin_trap();
-    if (stream.Size() > (u > 0 ? u : 0)) __builtin_trap();
+    const std::vector<std::byte> entry =
+        ssaver::InflateEntry(u, std::as_bytes(std::span(data + 4, size - 4)));
+    // Whole or nothing: exactly u bytes.
+    if (entry.size() != static_cast<std::size_t>(u > 0 ? u : 0)) __builtin_trap();
   } catch (const ssaver::Exception&) {
-    // A failure keeps the caller's bytes.
-    if (stream.Size() != before) __builtin_trap();
-    if (before > 0 && std::memcmp(stream.Memory(), data + 4, size - 4) != 0) __builtin_trap();
   }
   return 0;
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (settings.Placement && static_cast<int>(*settings.Placement) > 3) __builtin_trap();
     if (reader.ExecutableSizeWithoutSettings() > reader.ExecutableSize()) __builtin_trap();
-    ssaver::ResolveSettings(settings, ssaver::TPlacement::Natural);
+    ssaver::ResolveShow(false, settings, {});
   } catch (const ssaver::Exception&) {
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/ChildProcess.h"
+#include "picture/PictureDecoders.h"
 #include "picture/PictureError.h"
 #include "picture/SharedPool.h"
 
@@ -41,6 +42,33 @@ bool SendText(TChildChannel& channel, const std::string& text) {
          channel.Send(text.data(), text.size());
 }
 
+template <typename T>
+bool ReceiveValue(TChildChannel& channel, T& value) {
+  return channel.Receive(&value, sizeof value);
+}
+
+bool ReceiveText(TChildChannel& channel, std::string& text) {
+  std::uint32_t size = 0;
+  if (!ReceiveValue(channel, size) || size > (1u << 26)) return false;
+  text.resize(size);
+  return channel.Receive(text.data(), size);
+}
+
+// A picture's facts, field by field, the same way on both sides.
+bool SendFacts(TChildChannel& channel, const TPictureFacts& facts) {
+  return SendValue(channel, facts.kind) && SendValue(channel, facts.width) &&
+         SendValue(channel, facts.height) && SendValue(channel, facts.orientation) &&
+         SendValue(channel, facts.fullChroma) && SendValue(channel, facts.greyPixels) &&
+         SendText(channel, facts.takenAt) && SendText(channel, facts.iccProfile);
+}
+
+bool ReceiveFacts(TChildChannel& channel, TPictureFacts& facts) {
+  return ReceiveValue(channel, facts.kind) && ReceiveValue(channel, facts.width) &&
+         ReceiveValue(channel, facts.height) && ReceiveValue(channel, facts.orientation) &&
+         ReceiveValue(channel, facts.fullChroma) && ReceiveValue(channel, facts.greyPixels) &&
+         ReceiveText(channel, facts.takenAt) && ReceiveText(channel, facts.iccProfile);
+}
+
 // Serves one picture: its bytes come in, its facts go out, then (when asked)
 // its pixels. False when the child must end: the parent has gone, or it
 // broke off the exchange.
@@ -54,14 +82,9 @@ bool ServeOne(TChildChannel& parent) {
   if (!parent.Receive(data.data(), data.size())) return false;
   parent.AllowPictureTime();
   try {
-    const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(data);
+    const std::unique_ptr<TPictureDecoder> decoder = OpenInProcess(data);
     const TPictureFacts& facts = decoder->Facts();
-    if (!SendValue(parent, kGranted) || !SendValue(parent, facts.kind) ||
-        !SendValue(parent, facts.width) || !SendValue(parent, facts.height) ||
-        !SendValue(parent, facts.orientation) || !SendValue(parent, facts.fullChroma) ||
-        !SendText(parent, facts.takenAt) || !SendText(parent, facts.iccProfile)) {
-      return false;
-    }
+    if (!SendValue(parent, kGranted) || !SendFacts(parent, facts)) return false;
     std::uint8_t command = 0;
     if (!parent.Receive(&command, 1)) return false;
     if (command != kDecode) return true;
@@ -119,11 +142,7 @@ class TChildDecoder final : public TPictureDecoder {
       if (!sendPicture()) ChildFailed();
     }
     ReadStatus();
-    if (!Receive(facts_.kind) || !Receive(facts_.width) || !Receive(facts_.height) ||
-        !Receive(facts_.orientation) || !Receive(facts_.fullChroma) ||
-        !ReceiveText(facts_.takenAt) || !ReceiveText(facts_.iccProfile)) {
-      ChildFailed();
-    }
+    if (!ReceiveFacts(*child_, facts_)) ChildFailed();
     CheckPictureSize(facts_.width, facts_.height);
     undecided_ = true;
   }
@@ -141,7 +160,7 @@ class TChildDecoder final : public TPictureDecoder {
     if (!SendValue(*child_, kDecode)) ChildFailed();
     ReadStatus();
     std::int32_t width = 0, height = 0;
-    if (!Receive(width) || !Receive(height)) ChildFailed();
+    if (!ReceiveValue(*child_, width) || !ReceiveValue(*child_, height)) ChildFailed();
     if (width != facts_.width || height != facts_.height) {
       child_.reset();  // its pixels are not read
       throw EPicture("the picture decodes to another size than it declares");
@@ -154,26 +173,14 @@ class TChildDecoder final : public TPictureDecoder {
   }
 
  private:
-  template <typename T>
-  bool Receive(T& value) {
-    return child_->Receive(&value, sizeof value);
-  }
-
-  bool ReceiveText(std::string& text) {
-    std::uint32_t size = 0;
-    if (!Receive(size) || size > (1u << 26)) return false;
-    text.resize(size);
-    return child_->Receive(text.data(), size);
-  }
-
   // The child's answer: on with its data, or its refusal raised here (the
   // child then waits for the next picture, or ends when it ran out of memory).
   void ReadStatus() {
     std::uint8_t status = 0;
-    if (!Receive(status)) ChildFailed();
+    if (!ReceiveValue(*child_, status)) ChildFailed();
     if (status == kGranted) return;
     std::string reason;
-    if (!ReceiveText(reason)) ChildFailed();
+    if (!ReceiveText(*child_, reason)) ChildFailed();
     if (status == kRefused) {
       Pool().Give(std::move(child_));
     } else {
@@ -214,10 +221,9 @@ bool ChildDecodingEnabled() noexcept {
   return childDecoding;
 }
 
-std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data) {
-  const std::optional<TPictureKind> kind = RecognisePicture(data);
-  if (!kind) throw EPicture("not a picture of a known format");
-  return std::make_unique<TChildDecoder>(data, *kind);
+std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data,
+                                             TPictureKind kind) {
+  return std::make_unique<TChildDecoder>(data, kind);
 }
 
 }  // namespace picture_detail

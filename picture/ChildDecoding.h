@@ -1,15 +1,10 @@
 // Decoding in a child process. libheif (1.15) can crash or take gigabytes on
 // a hostile file, which no check of ours can foresee; so an executable that
-// asks for it decodes such pictures in a child process of itself, under
+// asks for it decodes such pictures (the dispatcher, OpenPicture, chooses
+// them by kind) in a child process of itself, under
 // limits of memory and processor time. The child's crash or exhaustion is
 // the file's refusal, never the caller's.
 #pragma once
-
-#include <cstdint>
-#include <memory>
-#include <span>
-
-#include "picture/PictureDecoder.h"
 
 namespace ssaver {
 
@@ -20,12 +15,4 @@ namespace ssaver {
 // decode everything in their own process.
 void ServeOrEnableChildDecoding(int argc, char** argv);
 
-namespace picture_detail {
-
-bool ChildDecodingEnabled() noexcept;
-
-// The picture in data, opened and decoded by a child process.
-std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data);
-
-}  // namespace picture_detail
 }  // namespace ssaver

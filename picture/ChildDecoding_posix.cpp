@@ -1,9 +1,15 @@
 // The decoding child on POSIX: /proc/self/exe spawned with a socket as its
 // standard input and output. The child limits its own address space and,
 // for each picture, its processor time; one killed by SIGXCPU (or SIGKILL
-// past the hard limit) took too long.
+// past the hard limit) took too long. It ends with its parent, however the
+// parent ends: a parent-death signal, which comes when the thread that
+// started the child ends, so children are started by one thread that lives
+// as long as the process.
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -11,9 +17,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "picture/ChildProcess.h"
@@ -80,6 +94,51 @@ class TParentChannel final : public TChildChannel {
   }
 };
 
+// The variable that tells the child its parent's process id, so that it can
+// see whether the parent ended before it asked to end with it.
+constexpr const char* kParentVariable = "SSAVER_PICTURE_DECODING_PARENT";
+
+// The thread that starts every child: it lives until the process ends, so a
+// child's parent-death signal comes with the process's end, not with the end
+// of the thread that happened to need a child first.
+class TStarterThread {
+ public:
+  // Runs start on the starter thread; its result.
+  static int Run(std::function<int()> start) {
+    static TStarterThread* starter = new TStarterThread;  // never destroyed
+    std::packaged_task<int()> task(std::move(start));
+    std::future<int> result = task.get_future();
+    {
+      const std::lock_guard<std::mutex> lock(starter->mutex_);
+      starter->tasks_.push_back(std::move(task));
+    }
+    starter->wake_.notify_one();
+    return result.get();
+  }
+
+ private:
+  TStarterThread() {
+    std::thread([this] { Serve(); }).detach();
+  }
+
+  [[noreturn]] void Serve() {
+    for (;;) {
+      std::packaged_task<int()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<int()>> tasks_;
+};
+
 // Adds OPTION to the list variable NAME ("a:b") in environment.
 void AddToList(std::vector<std::string>& environment, const std::string& name,
                const std::string& option) {
@@ -101,6 +160,9 @@ std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   AddToList(environment, "GLIBC_TUNABLES", "glibc.malloc.hugetlb=1");
+  const std::string parent = std::string(kParentVariable) + "=";
+  std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(parent, 0) == 0; });
+  environment.push_back(parent + std::to_string(::getpid()));
 #ifdef SSAVER_CHILD_UNDER_ASAN
   AddToList(environment, "ASAN_OPTIONS", "max_allocation_size_mb=2048:allocator_may_return_null=1");
 #endif
@@ -127,7 +189,13 @@ class TPosixChild final : public TChildProcess {
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe", argument = kChildArgument;
     char* argv[] = {self.data(), argument.data(), nullptr};
-    const int error = ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, envp.data());
+    int error = 0;
+    try {
+      error = TStarterThread::Run(
+          [&] { return ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, envp.data()); });
+    } catch (const std::system_error& e) {
+      error = e.code().value() != 0 ? e.code().value() : EAGAIN;
+    }
     posix_spawn_file_actions_destroy(&actions);
     ::close(sockets[1]);
     if (error != 0) {
@@ -183,6 +251,13 @@ std::unique_ptr<TChildProcess> StartChildProcess() {
 }
 
 std::unique_ptr<TChildChannel> OpenParentChannel() {
+#ifdef __linux__
+  // Killed when the parent ends; a parent that ended before this call has
+  // left the child to another process already.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const char* parent = std::getenv(kParentVariable);
+  if (parent == nullptr || std::to_string(::getppid()) != parent) std::_Exit(0);
+#endif
 #ifndef SSAVER_CHILD_UNDER_ASAN
   const rlimit memory{kChildMemory, kChildMemory};
   ::setrlimit(RLIMIT_AS, &memory);

@@ -45,14 +45,15 @@ struct SrgbTransform {
 };
 
 // The transform from the profile to sRGB, or none for a profile that is not
-// usable or not RGB or grey.
-SrgbTransform ToSrgb(const Context& context, std::string_view icc) {
+// usable, not RGB or grey, or not for the pixels' kind.
+SrgbTransform ToSrgb(const Context& context, std::string_view icc, bool greyPixels) {
   if (context.id == nullptr || icc.empty()) return {};
   const Profile source(
       cmsOpenProfileFromMemTHR(context.id, icc.data(), static_cast<cmsUInt32Number>(icc.size())));
   if (!source) return {};
   const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
   if (space != cmsSigRgbData && space != cmsSigGrayData) return {};
+  if ((space == cmsSigGrayData) != greyPixels) return {};
   const Profile srgb(cmsCreate_sRGBProfileTHR(context.id));
   if (!srgb) return {};
   const bool grey = space == cmsSigGrayData;
@@ -80,17 +81,17 @@ bool IsIdentity(const SrgbTransform& t) {
 
 }  // namespace
 
-bool NeedsColourConversion(std::string_view iccProfile) {
+bool NeedsColourConversion(std::string_view iccProfile, bool greyPixels) {
   const Context context;
-  const SrgbTransform t = ToSrgb(context, iccProfile);
+  const SrgbTransform t = ToSrgb(context, iccProfile, greyPixels);
   return t.transform && !IsIdentity(t);
 }
 
-void ConvertToSrgb(const TRgbView& pixels, std::string_view iccProfile) {
+void ConvertToSrgb(const TRgbView& pixels, std::string_view iccProfile, bool greyPixels) {
   if (pixels.Empty() || iccProfile.empty()) return;
   const Context context;
   if (context.id == nullptr) throw EPicture("out of memory");
-  const SrgbTransform t = ToSrgb(context, iccProfile);
+  const SrgbTransform t = ToSrgb(context, iccProfile, greyPixels);
   if (!t.transform || IsIdentity(t)) return;
   const cmsUInt32Number stride = static_cast<cmsUInt32Number>(pixels.Stride);
   cmsDoTransformLineStride(t.transform.get(), pixels.Data, pixels.Data,

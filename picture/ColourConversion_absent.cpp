@@ -4,11 +4,11 @@
 
 namespace ssaver {
 
-bool NeedsColourConversion(std::string_view) {
+bool NeedsColourConversion(std::string_view, bool) {
   return false;
 }
 
-void ConvertToSrgb(const TRgbView&, std::string_view) {}
+void ConvertToSrgb(const TRgbView&, std::string_view, bool) {}
 
 std::string SrgbCurveProfile(const TPrimaries&) {
   return {};

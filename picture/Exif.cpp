@@ -1,15 +1,60 @@
 #include "picture/Exif.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <libexif/exif-data.h>
 
-namespace ssaver::jpeg_detail {
+#include "picture/PictureError.h"
+
+namespace ssaver {
+namespace picture_detail {
 
 namespace {
+
+// libexif copies every entry's value, and entries may all name the same
+// bytes: a small block could ask for memory in proportion to the square of
+// its size. Its allocations go through this budget of the reading thread;
+// past it they fail, and libexif drops what it could not allocate.
+thread_local std::size_t exifBudget = 0;
+
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+extern "C" {
+static void* BudgetedAlloc(ExifLong size) {
+  if (size > exifBudget || size + kHeader < size) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::calloc(1, size + kHeader));
+  if (block == nullptr) return nullptr;
+  exifBudget -= size;
+  std::memcpy(block, &size, sizeof size);
+  return block + kHeader;
+}
+static void BudgetedFree(void* data) {
+  if (data == nullptr) return;
+  auto* block = static_cast<unsigned char*>(data) - kHeader;
+  ExifLong size = 0;
+  std::memcpy(&size, block, sizeof size);
+  exifBudget += size;
+  std::free(block);
+}
+static void* BudgetedRealloc(void* data, ExifLong size) {
+  if (data == nullptr) return BudgetedAlloc(size);
+  auto* block = static_cast<unsigned char*>(data) - kHeader;
+  ExifLong old = 0;
+  std::memcpy(&old, block, sizeof old);
+  if (size > old && size - old > exifBudget) return nullptr;
+  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+  if (grown == nullptr) return nullptr;
+  exifBudget = exifBudget + old - size;
+  std::memcpy(grown, &size, sizeof size);
+  return grown + kHeader;
+}
+}
 
 TOrientation OrientationOf(ExifData* exif) {
   ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
@@ -35,17 +80,6 @@ std::string DateOf(ExifData* exif, ExifIfd ifd, ExifTag tag) {
 
 }  // namespace
 
-std::span<const std::uint8_t> FirstExifPayload(jpeg_saved_marker_ptr markers) noexcept {
-  static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-  for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
-        std::equal(kExif, kExif + sizeof kExif, m->data)) {
-      return {m->data, m->data_length};
-    }
-  }
-  return {};
-}
-
 ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   ExifFacts facts;
   if (payload.empty()) return facts;
@@ -61,7 +95,14 @@ ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   struct Unref {
     void operator()(ExifData* data) const noexcept { exif_data_unref(data); }
   };
-  std::unique_ptr<ExifData, Unref> exif(exif_data_new());
+  struct UnrefMem {
+    void operator()(ExifMem* mem) const noexcept { exif_mem_unref(mem); }
+  };
+  exifBudget = kMaxPictureMetadata;
+  const std::unique_ptr<ExifMem, UnrefMem> mem(
+      exif_mem_new(BudgetedAlloc, BudgetedRealloc, BudgetedFree));
+  if (!mem) return facts;
+  std::unique_ptr<ExifData, Unref> exif(exif_data_new_mem(mem.get()));
   if (!exif) return facts;
   // Read only: libexif is not to add, fix or drop anything.
   exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
@@ -77,4 +118,10 @@ ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload) {
   return facts;
 }
 
-}  // namespace ssaver::jpeg_detail
+}  // namespace picture_detail
+
+TOrientation ExifOrientation(std::span<const std::uint8_t> app1) {
+  return picture_detail::ReadExifFacts(app1).orientation;
+}
+
+}  // namespace ssaver

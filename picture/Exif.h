@@ -1,22 +1,20 @@
-// EXIF metadata: found among the markers libjpeg saved (or in another
-// format's EXIF block), read with libexif without letting it add, fix or drop
-// anything. Internal to picture/.
+// EXIF metadata, as a JPEG APP1 segment or another format's EXIF block
+// holds it, read with libexif without letting it add, fix or drop anything.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <span>
 #include <string>
 
-#include <jpeglib.h>
-
 #include "picture/Orientation.h"
 
-namespace ssaver::jpeg_detail {
+namespace ssaver {
 
-// The payload ("Exif\0\0" and a TIFF structure) of the first APP1 segment
-// that holds EXIF among saved markers; empty when there is none.
-std::span<const std::uint8_t> FirstExifPayload(jpeg_saved_marker_ptr markers) noexcept;
+// The orientation in an APP1 segment's payload ("Exif\0\0" and a TIFF
+// structure); Normal when the payload holds none or is not readable EXIF.
+TOrientation ExifOrientation(std::span<const std::uint8_t> app1);
+
+namespace picture_detail {
 
 struct ExifFacts {
   TOrientation orientation = TOrientation::Normal;
@@ -31,4 +29,5 @@ struct ExifFacts {
 // and the HEIF Exif item hold it.
 ExifFacts ReadExifFacts(std::span<const std::uint8_t> payload);
 
-}  // namespace ssaver::jpeg_detail
+}  // namespace picture_detail
+}  // namespace ssaver

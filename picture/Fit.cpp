@@ -8,20 +8,6 @@
 
 namespace ssaver {
 
-TSize FitSize(TSize picture, TSize box) noexcept {
-  box.Width = std::max(box.Width, 1);
-  box.Height = std::max(box.Height, 1);
-  if (picture.Width <= box.Width && picture.Height <= box.Height) return picture;
-  const std::int64_t w = picture.Width, h = picture.Height;
-  // Compare box.Width / w with box.Height / h without rounding.
-  if (box.Width * h <= box.Height * w) {
-    const std::int64_t height = (box.Width * h * 2 + w) / (2 * w);
-    return {box.Width, static_cast<std::int32_t>(std::max<std::int64_t>(height, 1))};
-  }
-  const std::int64_t width = (box.Height * w * 2 + h) / (2 * h);
-  return {static_cast<std::int32_t>(std::max<std::int64_t>(width, 1)), box.Height};
-}
-
 int DctEighthsFor(TSize picture, TSize target) noexcept {
   for (int n = 1; n < 8; ++n) {
     if (ScaledSide(picture.Width, n) >= target.Width &&
@@ -64,23 +50,6 @@ TRgbView DecodeFitted(TJpegDecoder& decoder, TSize box, TPixelBuffer& out, TPixe
   if (orientation != TOrientation::Normal) return ApplyOrientation(decoded, orientation, out);
   std::swap(out, scratch);
   return decoded;
-}
-
-TCrop CoverCrop(TSize picture, TSize box) noexcept {
-  box.Width = std::max(box.Width, 1);
-  box.Height = std::max(box.Height, 1);
-  const std::int64_t w = std::max(picture.Width, 1), h = std::max(picture.Height, 1);
-  TCrop crop{0, 0, {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}};
-  if (w * box.Height > h * box.Width) {
-    crop.Size.Width = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>((h * box.Width * 2 + box.Height) / (2 * box.Height), 1, w));
-  } else {
-    crop.Size.Height = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>((w * box.Height * 2 + box.Width) / (2 * box.Width), 1, h));
-  }
-  crop.Left = static_cast<std::int32_t>((w - crop.Size.Width) / 2);
-  crop.Top = static_cast<std::int32_t>((h - crop.Size.Height) / 2);
-  return crop;
 }
 
 TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out,
@@ -130,7 +99,7 @@ TRgbView DecodeUpright(TPictureDecoder& decoder, std::optional<TSize> box, TPixe
     pixels = resized;
   }
   // Converted once fitted: fewer pixels, and the same result within rounding.
-  ConvertToSrgb(pixels, facts.iccProfile);
+  ConvertToSrgb(pixels, facts.iccProfile, facts.greyPixels);
   // The result now lies in scratch.
   if (facts.orientation != TOrientation::Normal) {
     return ApplyOrientation(pixels, facts.orientation, out);

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "picture/JpegDecoder.h"
 #include "picture/PictureDecoder.h"
 #include "picture/PixelBuffer.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver {
 

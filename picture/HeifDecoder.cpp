@@ -11,7 +11,6 @@
 
 #include <libheif/heif.h>
 
-#include "picture/ChildDecoding.h"
 #include "picture/ColourConversion.h"
 #include "picture/Exif.h"
 #include "picture/HeifDerivedImages.h"
@@ -133,7 +132,9 @@ class THeifDecoder final : public TPictureDecoder {
     const heif_image_handle* handle = handle_.get();
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-      facts_.iccProfile.resize(heif_image_handle_get_raw_color_profile_size(handle));
+      const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+      if (size > kMaxPictureMetadata) return;
+      facts_.iccProfile.resize(size);
       if (heif_image_handle_get_raw_color_profile(handle, facts_.iccProfile.data()).code !=
           heif_error_Ok) {
         facts_.iccProfile.clear();
@@ -154,15 +155,16 @@ class THeifDecoder final : public TPictureDecoder {
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle_.get(), "Exif", &id, 1) != 1) {
       return;
     }
-    std::vector<std::uint8_t> block(heif_image_handle_get_metadata_size(handle_.get(), id));
-    if (block.size() < 4 ||
-        heif_image_handle_get_metadata(handle_.get(), id, block.data()).code != heif_error_Ok) {
+    const std::size_t size = heif_image_handle_get_metadata_size(handle_.get(), id);
+    if (size < 4 || size > kMaxPictureMetadata) return;
+    std::vector<std::uint8_t> block(size);
+    if (heif_image_handle_get_metadata(handle_.get(), id, block.data()).code != heif_error_Ok) {
       return;
     }
     const std::size_t offset = std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
                                std::size_t{block[2]} << 8 | block[3];
     if (offset > block.size() - 4) return;
-    facts_.takenAt = jpeg_detail::ReadExifFacts(std::span(block).subspan(4 + offset)).takenAt;
+    facts_.takenAt = picture_detail::ReadExifFacts(std::span(block).subspan(4 + offset)).takenAt;
   }
 
   std::unique_ptr<heif_context, ContextFree> context_;
@@ -172,8 +174,6 @@ class THeifDecoder final : public TPictureDecoder {
 }  // namespace
 
 std::unique_ptr<TPictureDecoder> OpenHeif(std::span<const std::uint8_t> data, TPictureKind kind) {
-  // libheif 1.15 crashes or takes gigabytes on some hostile files.
-  if (ChildDecodingEnabled()) return OpenInChild(data);
   return std::make_unique<THeifDecoder>(data, kind);
 }
 

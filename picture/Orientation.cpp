@@ -2,16 +2,10 @@
 
 #include <cstring>
 
-#include "picture/Exif.h"
-
 namespace ssaver {
 
 bool SwapsAxes(TOrientation orientation) noexcept {
   return static_cast<int>(orientation) >= static_cast<int>(TOrientation::Transpose);
-}
-
-TOrientation ExifOrientation(std::span<const std::uint8_t> app1) {
-  return jpeg_detail::ReadExifFacts(app1).orientation;
 }
 
 TRgbView ApplyOrientation(const TRgbView& source, TOrientation orientation, TPixelBuffer& buffer) {

@@ -1,9 +1,8 @@
-// EXIF orientation: how a camera says its picture is to be turned for display,
-// read with libexif and applied to decoded pixels.
+// Orientation: how a picture is to be turned for display (the EXIF tag's
+// values, read in picture/Exif.h), applied to decoded pixels.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "picture/PixelBuffer.h"
 
@@ -23,10 +22,6 @@ enum class TOrientation : std::uint8_t {
 
 // True for the orientations that swap width and height.
 bool SwapsAxes(TOrientation orientation) noexcept;
-
-// The orientation in an APP1 segment's payload ("Exif\0\0" and a TIFF
-// structure); Normal when the payload holds none or is not readable EXIF.
-TOrientation ExifOrientation(std::span<const std::uint8_t> app1);
 
 // Writes source turned by orientation into buffer and returns the view.
 // source must not lie in buffer.

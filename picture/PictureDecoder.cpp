@@ -10,7 +10,25 @@ namespace ssaver {
 
 using namespace picture_detail;
 
+namespace {
+
+// libheif (1.15) can crash or take gigabytes on a hostile file, which no
+// check of ours can foresee: its kinds are decoded in a child process.
+bool DecodedInChild(TPictureKind kind) noexcept {
+  return kind == TPictureKind::Heif || kind == TPictureKind::Avif;
+}
+
+}  // namespace
+
 std::unique_ptr<TPictureDecoder> OpenPicture(std::span<const std::uint8_t> data) {
+  const std::optional<TPictureKind> kind = RecognisePicture(data);
+  if (kind && DecodedInChild(*kind) && ChildDecodingEnabled()) return OpenInChild(data, *kind);
+  return OpenInProcess(data);
+}
+
+namespace picture_detail {
+
+std::unique_ptr<TPictureDecoder> OpenInProcess(std::span<const std::uint8_t> data) {
   const std::optional<TPictureKind> kind = RecognisePicture(data);
   if (!kind) throw EPicture("not a picture of a known format");
   switch (*kind) {
@@ -28,8 +46,6 @@ std::unique_ptr<TPictureDecoder> OpenPicture(std::span<const std::uint8_t> data)
   }
   throw EPicture("not a picture of a known format");
 }
-
-namespace picture_detail {
 
 TRgbView ReserveRgba(TPixelBuffer& buffer, std::int32_t width, std::int32_t height) {
   // A row of (4w + 2) / 3 R G B pixels holds w R G B A pixels.

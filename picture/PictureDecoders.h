@@ -10,6 +10,15 @@
 
 namespace ssaver::picture_detail {
 
+// The picture opened by its format's decoder in this process. Throws
+// EPicture for bytes of no known kind.
+std::unique_ptr<TPictureDecoder> OpenInProcess(std::span<const std::uint8_t> data);
+
+// Whether this process decodes pictures of the kinds that need it in a
+// child process (picture/ChildDecoding.h), and such a picture so opened.
+bool ChildDecodingEnabled() noexcept;
+std::unique_ptr<TPictureDecoder> OpenInChild(std::span<const std::uint8_t> data, TPictureKind kind);
+
 std::unique_ptr<TPictureDecoder> OpenJpeg(std::span<const std::uint8_t> data);
 std::unique_ptr<TPictureDecoder> OpenHeif(std::span<const std::uint8_t> data, TPictureKind kind);
 std::unique_ptr<TPictureDecoder> OpenPng(std::span<const std::uint8_t> data);

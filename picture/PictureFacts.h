@@ -1,7 +1,6 @@
 // What a picture file says about itself before any pixel is decoded: its
-// kind, its stored size, and the EXIF orientation and date taken. A first
-// look that the binder takes at every file it is offered, so it reads no
-// more than the header and is cheap for files that are no picture at all.
+// kind, its stored size, and the EXIF orientation and date taken (read by
+// picture/PictureFactsReading.h, or by a decoder as it opens the picture).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +33,8 @@ struct TPictureFacts {
   // else DateTime; empty when there is none.
   std::string takenAt;
   std::string iccProfile;  // empty: the picture is taken as sRGB
+  // The pixels are stored as grey levels (only a grey profile applies to them).
+  bool greyPixels = false;
   // Colour stored at full resolution (a 4:4:4 JPEG, the lossless formats),
   // which a re-encoded picture then keeps.
   bool fullChroma = false;
@@ -41,16 +42,5 @@ struct TPictureFacts {
   // refuses it (a broken header, a cut file); the other facts are then unset.
   std::string unreadable;
 };
-
-// The facts of the picture in bytes; nothing when the bytes are of no kind
-// read here. Of a JPEG picture only the header is read; the other kinds are
-// opened by their decoder without decoding the pixels.
-std::optional<TPictureFacts> ReadPictureFacts(std::span<const std::byte> bytes);
-
-// The same for a file, of which no more than the header of a JPEG picture is
-// read (the other kinds: the whole file). Raises EFOpenError ("Cannot open
-// file NAME: REASON") when it cannot be opened; a failed read ends the file
-// early, which makes the picture unreadable.
-std::optional<TPictureFacts> ReadPictureFileFacts(const std::string& path);
 
 }  // namespace ssaver

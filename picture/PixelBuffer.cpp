@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "picture/JpegError.h"
+#include "picture/jpeg/JpegError.h"
 
 namespace ssaver {
 

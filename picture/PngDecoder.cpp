@@ -1,7 +1,9 @@
 // PNG with libpng: palette, grey and tRNS expanded to R G B (A), 16 bits
 // scaled to 8 with rounding, alpha composited onto black. An animated PNG
 // gives the image every reader shows, its first frame. The iCCP profile and
-// the eXIf block are read; chunks after the image data are not looked at.
+// the eXIf block are read; every other ancillary chunk (text, compressed
+// text, private ones) is skipped as it is read, so that it costs no memory,
+// and chunks after the image data are not looked at.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +60,12 @@ bool ReadInfo(Png& p, TPictureFacts& facts, bool& hasAlpha) {
   png_set_read_fn(p.png, &p.input, ReadBytes);
   // Larger ones are refused here, before memory is given.
   png_set_user_limits(p.png, kMaxPictureSide, kMaxPictureSide);
-  png_set_chunk_malloc_max(p.png, 16 << 20);
+  png_set_chunk_malloc_max(p.png, kMaxPictureMetadata);
+  // All ancillary chunks skipped (tRNS is exempt), then the two read here
+  // handled again by libpng.
+  png_set_keep_unknown_chunks(p.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static constexpr png_byte kRead[] = "iCCP\0eXIf";
+  png_set_keep_unknown_chunks(p.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kRead, 2);
   png_read_info(p.png, p.info);
   facts.width = static_cast<std::int32_t>(png_get_image_width(p.png, p.info));
   facts.height = static_cast<std::int32_t>(png_get_image_height(p.png, p.info));
@@ -72,11 +79,12 @@ bool ReadInfo(Png& p, TPictureFacts& facts, bool& hasAlpha) {
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
   if (png_get_eXIf_1(p.png, p.info, &exifSize, &exif) != 0 && exif != nullptr) {
-    const jpeg_detail::ExifFacts exifFacts = jpeg_detail::ReadExifFacts({exif, exifSize});
+    const picture_detail::ExifFacts exifFacts = picture_detail::ReadExifFacts({exif, exifSize});
     facts.orientation = exifFacts.orientation;
     facts.takenAt = exifFacts.takenAt;
   }
   const int type = png_get_color_type(p.png, p.info);
+  facts.greyPixels = (type & PNG_COLOR_MASK_COLOR) == 0;
   hasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(p.png, p.info, PNG_INFO_tRNS);
   png_set_expand(p.png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(p.png);

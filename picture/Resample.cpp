@@ -11,8 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "picture/JpegError.h"
 #include "picture/SharedPool.h"
+#include "picture/jpeg/JpegError.h"
 
 namespace ssaver {
 

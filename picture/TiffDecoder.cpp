@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <tiffio.h>
@@ -67,6 +69,60 @@ static int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 }
 }
 
+// The bytes libtiff copies for the values of the first directory's tags and
+// its EXIF directory's: every value too long for its entry and within the
+// file. Only tags that name the same bytes over and over take more than the
+// file holds.
+class TTagValueSum {
+ public:
+  explicit TTagValueSum(std::span<const std::uint8_t> data) : data_(data) {
+    if (data.size() < 16) return;
+    little_ = data[0] == 'I';
+    big_ = Read(2, 2) == 43;
+    AddDirectory(big_ ? Read(8, 8) : Read(4, 4), true);
+  }
+  std::uint64_t Bytes() const noexcept { return bytes_; }
+
+ private:
+  std::uint64_t Read(std::uint64_t at, int size) const noexcept {
+    if (at > data_.size() || data_.size() - at < static_cast<std::uint64_t>(size)) return 0;
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+      const std::uint64_t byte = data_[at + (little_ ? size - 1 - i : i)];
+      value = value << 8 | byte;
+    }
+    return value;
+  }
+
+  static std::uint64_t TypeSize(std::uint64_t type) noexcept {
+    static constexpr std::uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4,
+                                              8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < std::size(kSizes) ? kSizes[type] : 0;
+  }
+
+  void AddDirectory(std::uint64_t at, bool followExif) {
+    const int countSize = big_ ? 8 : 2, entrySize = big_ ? 20 : 12, fieldSize = big_ ? 8 : 4;
+    const std::uint64_t entries = std::min<std::uint64_t>(Read(at, countSize), 0xFFFF);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      const std::uint64_t entry = at + countSize + i * entrySize;
+      if (entry + entrySize > data_.size()) break;
+      const std::uint64_t tag = Read(entry, 2), type = TypeSize(Read(entry + 2, 2));
+      const std::uint64_t count = Read(entry + 4, fieldSize);
+      const std::uint64_t value = Read(entry + 4 + fieldSize, fieldSize);
+      if (type != 0 && count <= data_.size() / type && count * type > std::uint64_t(fieldSize) &&
+          value <= data_.size() - count * type) {
+        bytes_ += count * type;
+      }
+      if (tag == TIFFTAG_EXIFIFD && followExif) AddDirectory(value, false);
+    }
+  }
+
+  std::span<const std::uint8_t> data_;
+  bool little_ = true;
+  bool big_ = false;
+  std::uint64_t bytes_ = 0;
+};
+
 struct TiffClose {
   void operator()(TIFF* tiff) const noexcept { TIFFClose(tiff); }
 };
@@ -83,6 +139,10 @@ class TTiffDecoder final : public TPictureDecoder {
     facts_.kind = TPictureKind::Tiff;
     facts_.fullChroma = true;
     input_->data = data;
+    // Some slack for values that writers share (bits per sample, say).
+    if (TTagValueSum(data).Bytes() > data.size() + (std::uint64_t{1} << 20)) {
+      throw EPicture("the TIFF file's tags repeat their data beyond its size");
+    }
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) throw EPicture("out of memory");
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t{256} << 20);
@@ -106,9 +166,14 @@ class TTiffDecoder final : public TPictureDecoder {
     }
     std::uint32_t iccSize = 0;
     void* icc = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc != nullptr) {
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc != nullptr &&
+        iccSize <= kMaxPictureMetadata) {
       facts_.iccProfile.assign(static_cast<const char*>(icc), iccSize);
     }
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    facts_.greyPixels =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     ReadDate();
   }
 
@@ -116,7 +181,9 @@ class TTiffDecoder final : public TPictureDecoder {
     TIFF* tiff = tiff_.get();
     char reason[1024] = "";
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&image, tiff, 0, reason)) {
+    // Stop on the first error: otherwise libtiff fills a strip it cannot read
+    // with the one read before and reports success.
+    if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&image, tiff, 1, reason)) {
       throw EPicture(reason[0] != '\0' ? reason : "the TIFF picture cannot be decoded");
     }
     const std::unique_ptr<TIFFRGBAImage, RgbaEnd> end(&image);
@@ -135,7 +202,8 @@ class TTiffDecoder final : public TPictureDecoder {
       const std::uint32_t rows = std::min(band, height - top);
       image.row_offset = static_cast<int>(top);
       image.col_offset = 0;
-      if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) {
+      // An error libtiff reported is a refusal even where it went on.
+      if (!TIFFRGBAImageGet(&image, raster.data(), width, rows) || input_->message[0] != '\0') {
         Fail("the TIFF picture's data cannot be decoded");
       }
       for (std::uint32_t y = 0; y < rows; ++y) {

@@ -53,12 +53,15 @@ class TWebPDecoder final : public TPictureDecoder {
     CheckPictureSize(facts_.width, facts_.height);
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
-      facts_.iccProfile.assign(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);
+      if (chunk.chunk.size <= kMaxPictureMetadata) {
+        facts_.iccProfile.assign(reinterpret_cast<const char*>(chunk.chunk.bytes),
+                                 chunk.chunk.size);
+      }
       WebPDemuxReleaseChunkIterator(&chunk);
     }
     if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-      const jpeg_detail::ExifFacts exif =
-          jpeg_detail::ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
+      const picture_detail::ExifFacts exif =
+          picture_detail::ReadExifFacts({chunk.chunk.bytes, chunk.chunk.size});
       facts_.orientation = exif.orientation;
       facts_.takenAt = exif.takenAt;
       WebPDemuxReleaseChunkIterator(&chunk);

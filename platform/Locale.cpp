@@ -1,6 +1,7 @@
 #include "platform/Locale.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ssaver {
 
@@ -19,6 +20,21 @@ bool LocaleTextEquals(std::string_view a, std::string_view b) {
     if (endA || endB) return endA && endB;
     ia = ea + 1;
     ib = eb + 1;
+  }
+}
+
+std::string LocaleTextKey(std::string_view text) {
+  // The pieces between zeros, each key behind its length, so that piece
+  // boundaries cannot shift between two texts with equal keys.
+  std::string key;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    const std::string piece = CollationKey(text.substr(at, end - at));
+    const auto length = static_cast<std::uint32_t>(piece.size());
+    for (int i = 0; i < 4; ++i) key += static_cast<char>(length >> (8 * i));
+    key += piece;
+    if (end == text.size()) return key;
+    at = end + 1;
   }
 }
 

@@ -8,7 +8,8 @@
 namespace ssaver {
 
 // name with every byte that is not part of printable UTF-8 written as \xHH:
-// C0 and C1 control characters, DEL, bytes of invalid UTF-8, and the
+// C0 and C1 control characters, DEL, bytes of invalid UTF-8 (each byte that
+// platform/Utf8.h decodes as U+FFFD, as a caption draws it), and the
 // characters that reorder or break the text after them (bidirectional
 // controls such as U+202E, U+2028 and U+2029). A backslash
 // becomes "\\" so the escaped form reads back unambiguously.

@@ -11,6 +11,9 @@
 //  - any other existing file (a device such as /dev/null, a FIFO, a
 //    terminal, /dev/stdout): written in place as it is, never replaced;
 //  - a directory: refused.
+// A write past the process's file-size limit fails as one on a full disk
+// does (on POSIX SIGXFSZ is ignored from the first output on), so the
+// temporary file goes and the old file stays.
 #pragma once
 
 #include <memory>

@@ -36,9 +36,25 @@ class TInterruptionsHeld {
   sigset_t before_;
 };
 
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which ends
+// the program before it can remove its temporary file or say why. Ignored,
+// the write fails with EFBIG instead and is reported as a full disk is. A
+// handler the program set stays.
+void LetWritesPastTheSizeLimitFail() {
+  static const bool done = [] {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 void TOutputFile::OpenInPlace() {
+  LetWritesPastTheSizeLimitFail();
   int fd = -1;
   do {
     fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -61,6 +77,7 @@ void TOutputFile::CreateTemporary(const std::string& prefix) {
   const std::string name = prefix + "XXXXXX";
   std::vector<char> pattern(name.c_str(), name.c_str() + name.size() + 1);
   // mkstemp creates the file exclusively with a name nobody can predict.
+  LetWritesPastTheSizeLimitFail();
   const TInterruptionsHeld held;
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError(path_, LastSystemErrorText());

@@ -7,7 +7,7 @@
 
 #include "picture/Backdrop.h"
 #include "picture/Fit.h"
-#include "picture/JpegDecoder.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver {
 
@@ -34,22 +34,16 @@ void TJPEGImage::SetViewport(int width, int height, TPicturePlacement placement)
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-  // A memory stream is decoded where it lies; any other stream is read first.
-  const std::int64_t position = stream.Position();
-  const std::int64_t available = std::max<std::int64_t>(stream.Size() - position, 0);
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(memory->Memory()) + position;
-    memory->Seek(0, SeekOrigin::End);
-    Load({data, static_cast<std::size_t>(available)});
-    return;
-  }
-  std::vector<std::uint8_t> copy(static_cast<std::size_t>(available));
-  stream.ReadBuffer(copy.data(), available);
-  Load(copy);
+  const std::int64_t available = std::max<std::int64_t>(stream.Size() - stream.Position(), 0);
+  std::vector<std::byte> bytes(static_cast<std::size_t>(available));
+  stream.ReadBuffer(bytes.data(), available);
+  LoadFromBytes(bytes);
 }
 
-void TJPEGImage::Load(std::span<const std::uint8_t> data, const TStopSignal* stop) {
-  TJpegDecoder decoder(data);
+void TJPEGImage::LoadFromBytes(std::span<const std::byte> bytes, const TStopSignal* stop) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t available = bytes.size();
+  TJpegDecoder decoder({data, available});
   decoder.StopOn(stop);
   const std::int32_t width = decoder.Width();
   const std::int32_t height = decoder.Height();

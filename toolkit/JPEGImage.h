@@ -8,12 +8,13 @@
 // kept across loads that grow only when a bigger one is needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "picture/JpegError.h"
 #include "picture/PixelBuffer.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/StopSignal.h"
 #include "platform/Streams.h"
 #include "toolkit/Graphics.h"
@@ -49,9 +50,9 @@ class TJPEGImage : public TGraphic {
   // end and leaves the stream at its end. On EJPEG the picture is unchanged.
   // Corrupt data that lies wholly outside the part decoded goes unnoticed.
   void LoadFromStream(TStream& stream);
-  // The same from data; a decode that stop asks to end gives up with EJPEG
-  // (null: none does).
-  void Load(std::span<const std::uint8_t> data, const TStopSignal* stop = nullptr);
+  // The same from the JPEG data in bytes, decoded where they lie.
+  // A decode that stop asks to end gives up with EJPEG (null: none does).
+  void LoadFromBytes(std::span<const std::byte> bytes, const TStopSignal* stop = nullptr);
 
   bool Empty() const override { return !loaded_; }
   std::int32_t Width() const override { return width_; }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace ssaver {
 
 namespace {
@@ -44,30 +46,6 @@ class TCaptionFont {
   FT_Face face_ = nullptr;
 };
 
-// Code points of UTF-8 text; a byte that starts no valid sequence is U+FFFD.
-std::vector<char32_t> CodePoints(const std::string& text) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      valid = (c >> 6) == 2;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += static_cast<std::size_t>(length);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<TTextMask> RenderTextMask(const std::string& text, std::int32_t height,
@@ -85,7 +63,7 @@ std::optional<TTextMask> RenderTextMask(const std::string& text, std::int32_t he
   };
   std::vector<Glyph> glyphs;
   std::int32_t pen = 0;
-  for (const char32_t cp : CodePoints(text)) {
+  for (const char32_t cp : DecodeUtf8(text)) {
     if (pen >= maxWidth) break;
     if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/WideText_win32.h"
+#include "platform/Utf8.h"
 #include "toolkit/TextDrawing.h"
 
 namespace ssaver {
@@ -33,7 +33,16 @@ std::optional<TTextMask> RenderTextMask(const std::string& text, std::int32_t he
       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Segoe UI"));
   if (!font) return std::nullopt;
   ::SelectObject(dc.get(), font.get());
-  const std::wstring wide = WideFromUtf8(text);
+  // Decoded as names are everywhere (platform/Utf8.h), then UTF-16.
+  std::wstring wide;
+  for (const char32_t c : DecodeUtf8(text)) {
+    if (c < 0x10000) {
+      wide += static_cast<wchar_t>(c);
+    } else {
+      wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
   SIZE extent{};
   TEXTMETRICW metrics{};
   if (!::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &extent) ||

@@ -16,7 +16,7 @@
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
-#include "picture/JpegError.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/Format.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"

@@ -60,7 +60,7 @@ TEST(ShowPolicy, SettingsOptionsComeOutFirstAndTheRunModeRuleTakesTheRest) {
     EXPECT_EQ(policy.CommandLine.DurationMs, c.duration);
   }
   // The command line alone already breaks the fade's bound.
-  EXPECT_THROW(ChooseShowPolicy({"--fade", "7", "--duration", "2"}, nullptr), ESettingsError);
+  EXPECT_TRUE(ChooseShowPolicy({"--fade", "7", "--duration", "2"}, nullptr).SettingsError);
 }
 
 TEST(PictureDeck, AShuffledDeckHoldsEveryPictureOncePerRoundAndNeverOneTwiceInARow) {

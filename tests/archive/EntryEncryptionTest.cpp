@@ -47,8 +47,7 @@ std::string FormatReference(const std::string& password, const std::string& plai
 
 class EntryEncryptionTest : public ::testing::TestWithParam<std::size_t> {};
 
-// Body lengths: the marker alone, whole blocks and not, across the 4096-byte
-// pieces of the stream decryption.
+// Body lengths: the marker alone, whole blocks and not, across 4096 bytes.
 INSTANTIATE_TEST_SUITE_P(BodyLengths, EntryEncryptionTest,
                          ::testing::Values(0, 3, 8, 13, 16, 4096, 4101, 8200),
                          [](const auto& info) { return std::to_string(info.param); });
@@ -61,11 +60,7 @@ TEST_P(EntryEncryptionTest, StoredBytesFollowTheFormatAndDecryptBack) {
 
   // Two copies decrypt alike: nothing carries over from one call to the next.
   for (int copy = 0; copy < 2; ++copy) {
-    TMemoryStream stream = StreamOf(stored);
-    stream.SetPosition(static_cast<std::int64_t>(stored.size() / 2));
-    DecryptEntry(kPassword, stream);
-    EXPECT_EQ(stream.Position(), 0);
-    EXPECT_TRUE(Text(stream) == plain);
+    EXPECT_TRUE(TextOf(DecryptEntry(kPassword, BytesOf(stored))) == plain);
   }
 }
 
@@ -79,37 +74,27 @@ TEST_P(EntryEncryptionTest, BodyDecryptsAsOneBufferCallFromTheFreshKey) {
   std::string expected(body.size(), '\0');
   cipher->DecryptBuffer(body.data(), expected.data(), static_cast<std::int32_t>(body.size()));
 
-  TMemoryStream stream = StreamOf(stored);
-  DecryptEntry(kPassword, stream);
-  EXPECT_TRUE(Text(stream) == expected);
+  EXPECT_TRUE(TextOf(DecryptEntry(kPassword, BytesOf(stored))) == expected);
 }
 
-TEST_P(EntryEncryptionTest, WrongPasswordIsRefusedAndTheBytesStay) {
+TEST_P(EntryEncryptionTest, WrongPasswordIsRefused) {
   const std::string stored = TextOf(EncryptEntry(kPassword, BytesOf(Pattern(GetParam()))));
   for (const std::string wrong : {"correct horsE", "correct horse ", "x"}) {
-    TMemoryStream stream = StreamOf(stored);
-    EXPECT_EQ(MessageOf([&] { DecryptEntry(wrong, stream); }), kIncorrectPassword) << wrong;
-    EXPECT_TRUE(Text(stream) == stored);
+    EXPECT_EQ(MessageOf([&] { DecryptEntry(wrong, BytesOf(stored)); }), kIncorrectPassword)
+        << wrong;
   }
 }
 
-TEST_P(EntryEncryptionTest, EmptyPasswordLeavesBytesAndPosition) {
+TEST_P(EntryEncryptionTest, EmptyPasswordGivesTheStoredBytes) {
   const std::string stored = TextOf(EncryptEntry(kPassword, BytesOf(Pattern(GetParam()))));
-  TMemoryStream stream = StreamOf(stored);
-  stream.SetPosition(2);
-  DecryptEntry("", stream);
-  EXPECT_TRUE(Text(stream) == stored);
-  EXPECT_EQ(stream.Position(), 2);
+  EXPECT_TRUE(TextOf(DecryptEntry("", BytesOf(stored))) == stored);
 }
 
 TEST(EntryEncryption, StoredBytesTooShortForTheMarker) {
   for (const std::string& stored : {std::string(), std::string("P"), std::string("PLO")}) {
-    TMemoryStream stream = StreamOf(stored);
-    EXPECT_EQ(MessageOf([&] { DecryptEntry(kPassword, stream); }), kIncorrectPassword);
-    EXPECT_TRUE(Text(stream) == stored);
+    EXPECT_EQ(MessageOf([&] { DecryptEntry(kPassword, BytesOf(stored)); }), kIncorrectPassword);
     // The empty password keeps its rule even here.
-    DecryptEntry("", stream);
-    EXPECT_TRUE(Text(stream) == stored);
+    EXPECT_TRUE(TextOf(DecryptEntry("", BytesOf(stored))) == stored);
   }
 }
 
@@ -122,10 +107,8 @@ TEST(EntryEncryption, PasswordBytesAreTakenAsTheyAre) {
   const std::string plain = Pattern(20);
   const std::string binary("\x00\xFF\r\n", 4);
   const std::vector<std::byte> stored = EncryptEntry(binary, BytesOf(plain));
-  TMemoryStream stream = StreamOf(TextOf(stored));
-  EXPECT_THROW(DecryptEntry(binary.substr(0, 3), stream), EPLIncorrectPassword);
-  DecryptEntry(binary, stream);
-  EXPECT_TRUE(Text(stream) == plain);
+  EXPECT_THROW(DecryptEntry(binary.substr(0, 3), stored), EPLIncorrectPassword);
+  EXPECT_TRUE(TextOf(DecryptEntry(binary, stored)) == plain);
 }
 
 }  // namespace

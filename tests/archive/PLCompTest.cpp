@@ -47,13 +47,10 @@ struct InflateCase {
 
 class InflateEntryTest : public ::testing::TestWithParam<InflateCase> {};
 
-TEST_P(InflateEntryTest, GivesAtMostUBytesAtPositionZero) {
-  TMemoryStream stream = StreamOf(GetParam().stored);
-  stream.SetPosition(2);
-  InflateEntry(GetParam().u, stream);
-  EXPECT_EQ(stream.Position(), 0);
-  EXPECT_EQ(stream.Size(), static_cast<std::int64_t>(GetParam().expected.size()));
-  EXPECT_TRUE(Text(stream) == GetParam().expected);
+TEST_P(InflateEntryTest, GivesAtMostUBytes) {
+  const std::vector<std::byte> entry = InflateEntry(GetParam().u, BytesOf(GetParam().stored));
+  EXPECT_EQ(entry.size(), GetParam().expected.size());
+  EXPECT_TRUE(TextOf(entry) == GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,10 +76,9 @@ struct FailureCase {
 
 class InflateFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(InflateFailureTest, RaisesErrorAndKeepsTheStoredBytes) {
-  TMemoryStream stream = StreamOf(GetParam().stored);
+TEST_P(InflateFailureTest, RaisesError) {
   try {
-    InflateEntry(GetParam().u, stream);
+    InflateEntry(GetParam().u, BytesOf(GetParam().stored));
     FAIL() << "no failure";
   } catch (const EDecompressionError& e) {
     EXPECT_EQ(e.Message(), "error");
@@ -90,7 +86,6 @@ TEST_P(InflateFailureTest, RaisesErrorAndKeepsTheStoredBytes) {
       EXPECT_EQ(e.Reason(), GetParam().reason);
     }
   }
-  EXPECT_TRUE(Text(stream) == GetParam().stored);
 }
 
 std::string WithBadChecksum(std::string zlib) {
@@ -166,11 +161,9 @@ TEST(InflateEntry, AgreesWithTheDecompressionStreamReadInChunks) {
     }
     for (const std::string& input : inputs) {
       for (const std::int32_t u : {size, size - 1, 131073, size + 70000}) {
-        TMemoryStream stream = StreamOf(input);
         std::string ours;
         try {
-          InflateEntry(u, stream);
-          ours = Text(stream);
+          ours = TextOf(InflateEntry(u, BytesOf(input)));
         } catch (const EDecompressionError& e) {
           ours = e.Message();
         }
@@ -180,10 +173,9 @@ TEST(InflateEntry, AgreesWithTheDecompressionStreamReadInChunks) {
   }
   // The last byte of a stored block ends the first input chunk: u is met
   // with the chunk used up, so the spoiled checksum behind it is never read.
-  TMemoryStream edge = StreamOf(WithBadChecksum(Stored(Pattern(65529))));
-  ASSERT_EQ(ByChunks(65529, Text(edge)), Pattern(65529));
-  InflateEntry(65529, edge);
-  EXPECT_TRUE(Text(edge) == Pattern(65529));
+  const std::string edge = WithBadChecksum(Stored(Pattern(65529)));
+  ASSERT_EQ(ByChunks(65529, edge), Pattern(65529));
+  EXPECT_TRUE(TextOf(InflateEntry(65529, BytesOf(edge))) == Pattern(65529));
 }
 
 TEST(DecompressionStream, OnlyRestartsAndSkipsForward) {

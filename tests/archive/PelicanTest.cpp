@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveWriter.h"
+#include "archive/ByteSource.h"
 #include "archive/EntryEncryption.h"
 #include "archive/PLComp.h"
 #include "archive/PLConst.h"
@@ -109,6 +112,15 @@ TEST_F(ReaderTest, LookupTakesTheFirstOfEqualNamesAndMindsLetterCase) {
   EXPECT_EQ(index, 42);
   EXPECT_TRUE(reader.FileList().FindEntry("dup", index));
   EXPECT_EQ(index, 2);
+
+  // Resolved once for a show: each entry to the one its name finds.
+  const std::vector<std::int32_t> first = reader.FileList().FirstEntriesByName();
+  EXPECT_EQ(first, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 2, 6}));
+  for (std::int32_t i = 0; i < reader.FileList().Count(); ++i) {
+    ASSERT_TRUE(reader.FileList().FindEntry(reader.FileList()[i].Name, index));
+    EXPECT_EQ(first[static_cast<std::size_t>(i)], index);
+  }
+  EXPECT_TRUE(TFileList().FirstEntriesByName().empty());
 }
 
 TEST_F(ReaderTest, EmptyPlainEntryAndReusedOutput) {
@@ -336,6 +348,68 @@ TEST_F(ReaderTest, ReadingInPlaceAgreesWithAWholeCopy) {
     ExtractByName(e.name, body, fromCopy, "");
     EXPECT_EQ(Text(fromCopy), e.stored) << e.name;
     EXPECT_EQ(Extract(e.name), e.stored) << e.name;
+  }
+}
+
+// ReadEntry gives an entry's bytes as ExtractFile gives its name's, and the
+// reader over a file agrees with the reader over the same bytes in memory,
+// failures included.
+TEST_F(ReaderTest, ReadEntryAgreesWithExtractFileOverAnySource) {
+  const std::string picture = "picture bytes, longer than one block";
+  const std::vector<std::byte> stored = EncryptEntry("pw", CompressEntryBytes(BytesOf(picture)));
+  const std::string image =
+      std::string("MZ image") + Bound(BodyOf({{"plain", "plain bytes"},
+                                              {"both", TextOf(stored), 0x81, 36},
+                                              {"empty", ""},
+                                              {"not zlib", "garbage", 0x01, 5}}));
+  Bind(image);
+  reader.LoadCatalogue();
+  TMemoryByteSource memory(BytesOf(image));
+  TArchiveBody body = TArchiveBody::Bound(memory);
+  EXPECT_EQ(body.Start() + body.Size() + 8, static_cast<std::int64_t>(image.size()));
+  TFileList list;
+  body.ReadCatalogue(list);
+  ASSERT_EQ(list.Count(), reader.FileList().Count());
+  const auto outcome = [](const std::function<std::string()>& read) -> std::string {
+    try {
+      return read();
+    } catch (const Exception& e) {
+      return "failed: " + e.Message();
+    }
+  };
+  for (const std::string password : {"pw", "wrong", ""}) {
+    const auto given = [&]() -> const std::string& { return password; };
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+      const std::string name = list[i].Name;
+      const std::string fromFile =
+          outcome([&] { return TextOf(reader.ReadEntry(reader.FileList()[i], given)); });
+      const std::string fromMemory =
+          outcome([&] { return TextOf(body.ReadEntry(list[i], given)); });
+      const std::string byName = outcome([&] { return Extract(name, password); });
+      EXPECT_TRUE(fromFile == fromMemory && fromFile == byName) << name << " " << password;
+      if (name == "both" && password == "pw") {
+        EXPECT_TRUE(fromFile == picture);
+      }
+    }
+  }
+}
+
+TEST(ByteSource, ReadsOnlyWhatLiesInside) {
+  const std::string bytes = "0123456789";
+  TMemoryStream stream = StreamOf(bytes);
+  TMemoryByteSource memory(BytesOf(bytes));
+  TStreamByteSource streamed(stream);
+  for (TByteSource* source : std::initializer_list<TByteSource*>{&memory, &streamed}) {
+    EXPECT_EQ(source->Size(), 10);
+    std::string out(3, '\0');
+    source->ReadAt(7, std::as_writable_bytes(std::span(out)));
+    EXPECT_EQ(out, "789");
+    source->ReadAt(10, {});
+    for (const std::int64_t offset :
+         {std::int64_t{-1}, std::int64_t{8}, std::int64_t{11}, std::int64_t{INT64_MAX}}) {
+      EXPECT_THROW(source->ReadAt(offset, std::as_writable_bytes(std::span(out))), EReadError)
+          << offset;
+    }
   }
 }
 

@@ -30,6 +30,14 @@ expected_files=(
   /usr/share/doc/ssaver/THIRD-PARTY.md
   /usr/share/doc/ssaver/changelog.gz
   /usr/share/doc/ssaver/copyright
+  /usr/share/doc/ssaver/docs/architecture.md
+  /usr/share/doc/ssaver/docs/binding.md
+  /usr/share/doc/ssaver/docs/hosts-and-desktops.md
+  /usr/share/doc/ssaver/docs/packaging.md
+  /usr/share/doc/ssaver/docs/performance.md
+  /usr/share/doc/ssaver/docs/security.md
+  /usr/share/doc/ssaver/docs/the-show.md
+  /usr/share/doc/ssaver/docs/windows.md
   /usr/share/doc/ssaver/third-party/dav1d
   /usr/share/doc/ssaver/third-party/ffmpeg
   /usr/share/doc/ssaver/third-party/gcc-runtime
@@ -46,6 +54,7 @@ expected_files=(
   /usr/share/man/man1/ssaver-codec.1.gz
   /usr/share/man/man1/ssaver-pack.1.gz
   /usr/share/man/man1/ssaver.1.gz
+  /usr/share/ssaver/web/ssaver-player.html
   /usr/share/ssaver/windows/ssaver.scr
   /usr/share/xscreensaver/config/ssaver.xml
 )

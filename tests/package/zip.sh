@@ -51,6 +51,7 @@ $top/licences/zlib.txt
 $top/ssaver
 $top/ssaver-codec.exe
 $top/ssaver-pack.exe
+$top/ssaver-player.html
 $top/ssaver.scr
 LIST
 diff "$work/list.expected" "$work/list" >&2 || fail "the zip holds other files than expected (above)"

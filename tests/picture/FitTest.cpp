@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "picture/JpegDecoder.h"
+#include "picture/jpeg/JpegDecoder.h"
 #include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 

@@ -1,11 +1,11 @@
-#include "picture/JpegEncoder.h"
+#include "picture/jpeg/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "picture/JpegDecoder.h"
+#include "picture/jpeg/JpegDecoder.h"
 #include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 

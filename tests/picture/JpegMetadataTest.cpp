@@ -1,7 +1,7 @@
 // A JPEG file without its metadata: which segments go and which stay, the
 // picture's data untouched (the same pixels), and files whose segments cannot
 // be followed.
-#include "picture/JpegMetadata.h"
+#include "picture/jpeg/JpegMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "picture/JpegDecoder.h"
+#include "picture/Exif.h"
+#include "picture/jpeg/JpegDecoder.h"
 #include "tests/support/Bytes.h"
 #include "tests/toolkit/JpegSamples.h"
 

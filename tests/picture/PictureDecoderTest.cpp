@@ -124,7 +124,7 @@ TEST(ColourConversion, WideGamutPicturesAgreeWithImageMagicksConversionWithinDel
       ASSERT_EQ(expected.size(), std::size_t(kSampleWidth) * kSampleHeight * 3);
       const std::unique_ptr<TPictureDecoder> decoder = OpenPicture(ByteSpan(tagged));
       ASSERT_FALSE(decoder->Facts().iccProfile.empty());
-      EXPECT_TRUE(NeedsColourConversion(decoder->Facts().iccProfile));
+      EXPECT_TRUE(NeedsColourConversion(decoder->Facts().iccProfile, false));
       TPixelBuffer out, scratch;
       const TRgbView converted = DecodeUpright(*decoder, std::nullopt, out, scratch);
       double worst = 0;
@@ -143,12 +143,12 @@ TEST(ColourConversion, WideGamutPicturesAgreeWithImageMagicksConversionWithinDel
 }
 
 TEST(ColourConversion, SrgbAndUnusableProfilesLeavePixelsAlone) {
-  EXPECT_FALSE(NeedsColourConversion(""));
-  EXPECT_FALSE(NeedsColourConversion(samples::SrgbProfile()));
-  EXPECT_FALSE(NeedsColourConversion("not a profile at all"));
-  EXPECT_TRUE(NeedsColourConversion(samples::DisplayP3Profile()));
+  EXPECT_FALSE(NeedsColourConversion("", false));
+  EXPECT_FALSE(NeedsColourConversion(samples::SrgbProfile(), false));
+  EXPECT_FALSE(NeedsColourConversion("not a profile at all", false));
+  EXPECT_TRUE(NeedsColourConversion(samples::DisplayP3Profile(), false));
   std::uint8_t pixels[6] = {10, 20, 30, 200, 100, 50};
-  ConvertToSrgb({pixels, 2, 1, 6}, samples::SrgbProfile());
+  ConvertToSrgb({pixels, 2, 1, 6}, samples::SrgbProfile(), false);
   EXPECT_EQ(pixels[4], 100);
 }
 

@@ -1,4 +1,4 @@
-#include "picture/PictureFacts.h"
+#include "picture/PictureFactsReading.h"
 
 #include <gtest/gtest.h>
 

@@ -70,15 +70,99 @@ std::string RiffChunk(const std::string& fourcc, const std::string& data) {
 
 }  // namespace
 
-std::string PngWithExif(const std::string& png, const std::string& exifTiff) {
-  // Signature (8) and IHDR (4 + 4 + 13 + 4) come first.
-  const std::size_t afterHeader = 8 + 25;
-  const std::string typeAndData = "eXIf" + exifTiff;
+std::string PngChunk(const std::string& type, const std::string& data) {
+  const std::string typeAndData = type + data;
   const std::uint32_t crc =
       static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
                                        static_cast<uInt>(typeAndData.size())));
-  return png.substr(0, afterHeader) + BigEndian32(static_cast<std::uint32_t>(exifTiff.size())) +
-         typeAndData + BigEndian32(crc) + png.substr(afterHeader);
+  return BigEndian32(static_cast<std::uint32_t>(data.size())) + typeAndData + BigEndian32(crc);
+}
+
+std::string PngWithExif(const std::string& png, const std::string& exifTiff) {
+  // Signature (8) and IHDR (4 + 4 + 13 + 4) come first.
+  const std::size_t afterHeader = 8 + 25;
+  return png.substr(0, afterHeader) + PngChunk("eXIf", exifTiff) + png.substr(afterHeader);
+}
+
+std::string Deflated(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+std::string TinyPng(int width, int height, const std::vector<std::uint8_t>& pixels, int channels,
+                    const std::string& chunks) {
+  const std::string header = BigEndian32(static_cast<std::uint32_t>(width)) +
+                             BigEndian32(static_cast<std::uint32_t>(height)) + char(8) +
+                             char(channels == 1 ? 0 : 2) + std::string(3, '\0');
+  std::string rows;
+  const std::size_t rowBytes = std::size_t(width) * channels;
+  for (int y = 0; y < height; ++y) {
+    rows += '\0';  // no filter
+    rows.append(reinterpret_cast<const char*>(pixels.data()) + y * rowBytes, rowBytes);
+  }
+  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header) + chunks +
+         PngChunk("IDAT", Deflated(rows)) + PngChunk("IEND", "");
+}
+
+std::string TinyTiff(int width, int height, const std::vector<std::uint8_t>& pixels, int channels,
+                     int rowsPerStrip, const std::vector<TiffTag>& extra) {
+  const auto u16 = [](unsigned v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  const auto u32 = [](std::uint32_t v) { return LittleEndian32(v); };
+  const std::size_t rowBytes = std::size_t(width) * channels;
+  const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+  std::string bits, offsets, counts;
+  for (int c = 0; c < channels; ++c) bits += u16(8);
+  std::vector<TiffTag> tags = {
+      {256, 4, 1, u32(width)},
+      {257, 4, 1, u32(height)},
+      {258, 3, std::uint32_t(channels), bits},
+      {259, 3, 1, u16(1) + u16(0)},
+      {262, 3, 1, u16(channels == 1 ? 1 : 2) + u16(0)},
+      {273, 4, std::uint32_t(strips), ""},  // offsets filled in below
+      {277, 3, 1, u16(channels) + u16(0)},
+      {278, 4, 1, u32(rowsPerStrip)},
+      {279, 4, std::uint32_t(strips), ""},
+      {284, 3, 1, u16(1) + u16(0)},
+  };
+  tags.insert(tags.end(), extra.begin(), extra.end());
+  std::sort(tags.begin(), tags.end(),
+            [](const TiffTag& a, const TiffTag& b) { return a.tag < b.tag; });
+  // Header, directory, the values that do not fit in an entry, the strips.
+  const std::size_t directorySize = 2 + 12 * tags.size() + 4;
+  std::size_t valuesSize = 0;
+  for (const TiffTag& t : tags) {
+    const std::size_t size =
+        (t.tag == 273 || t.tag == 279) ? 4 * std::size_t(strips) : t.value.size();
+    if (size > 4) valuesSize += size + size % 2;
+  }
+  std::size_t stripAt = 8 + directorySize + valuesSize;
+  for (int s = 0; s < strips; ++s) {
+    const std::size_t rows = std::min(rowsPerStrip, height - s * rowsPerStrip);
+    offsets += u32(static_cast<std::uint32_t>(stripAt));
+    counts += u32(static_cast<std::uint32_t>(rows * rowBytes));
+    stripAt += rows * rowBytes;
+  }
+  std::string directory = u16(static_cast<unsigned>(tags.size())), values;
+  std::size_t valueAt = 8 + directorySize;
+  for (TiffTag& t : tags) {
+    if (t.tag == 273) t.value = offsets;
+    if (t.tag == 279) t.value = counts;
+    directory += u16(t.tag) + u16(t.type) + u32(t.count);
+    if (t.value.size() <= 4) {
+      directory += t.value + std::string(4 - t.value.size(), '\0');
+    } else {
+      directory += u32(static_cast<std::uint32_t>(valueAt + values.size()));
+      values += t.value;
+      if (t.value.size() % 2) values += '\0';
+    }
+  }
+  directory += u32(0);
+  return "II" + u16(42) + u32(8) + directory + values +
+         std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size());
 }
 
 std::string WebPWithChunks(const std::string& webp, int width, int height,
@@ -266,6 +350,23 @@ std::string DisplayP3Profile() {
   cmsToneCurve* curves[3] = {curve, curve, curve};
   cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
   cmsFreeToneCurve(curve);
+  return Saved(profile);
+}
+
+std::string GreyProfile(double gamma) {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+  cmsFreeToneCurve(curve);
+  return Saved(profile);
+}
+
+std::string TintingProfile() {
+  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE srgb{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 1.0), cmsBuildGamma(nullptr, 2.2),
+                             cmsBuildGamma(nullptr, 3.0)};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &srgb, curves);
+  for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
   return Saved(profile);
 }
 

@@ -82,6 +82,39 @@ std::string WebPWithChunks(const std::string& webp, int width, int height,
 std::string HeifFile(const std::vector<std::uint8_t>& rgb, int width, int height, int orientation,
                      const std::string& exifTiff);
 
+// Files written byte by byte, without ImageMagick, for faults that need a
+// file of a shape no tool writes.
+
+// One TIFF tag: its number, field type (1 BYTE, 2 ASCII, 3 SHORT, 4 LONG, 7
+// UNDEFINED), count and value bytes (little-endian).
+struct TiffTag {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t count;
+  std::string value;
+};
+// A little-endian TIFF of width x height pixels of `channels` 8-bit samples
+// (1: grey, 3: RGB), uncompressed, rowsPerStrip rows a strip, with the
+// directory first and the strips after it; extra tags are added to it.
+std::string TinyTiff(int width, int height, const std::vector<std::uint8_t>& pixels, int channels,
+                     int rowsPerStrip, const std::vector<TiffTag>& extra = {});
+
+// A PNG chunk: length, type, data, CRC.
+std::string PngChunk(const std::string& type, const std::string& data);
+// A PNG of width x height 8-bit pixels of `channels` samples (1: grey, 3:
+// RGB), with `chunks` (whole, as PngChunk makes them) between the header and
+// the image data.
+std::string TinyPng(int width, int height, const std::vector<std::uint8_t>& pixels, int channels,
+                    const std::string& chunks = {});
+// zlib's compression of data.
+std::string Deflated(const std::string& data);
+
+// An ICC profile (lcms2) for grey pixels with a gamma curve.
+std::string GreyProfile(double gamma);
+// An RGB profile whose channels have curves of gammas 1, 2.2 and 3: it
+// tints every grey but black and white.
+std::string TintingProfile();
+
 // An ICC profile (lcms2) of Display P3: P3 primaries, D65, sRGB's curve.
 std::string DisplayP3Profile();
 // lcms2's sRGB profile.

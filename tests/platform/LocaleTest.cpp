@@ -26,5 +26,33 @@ TEST(LocaleTextEquals, BytesAndCase) {
   }
 }
 
+// Keys let equal names be found by hashing: equal keys exactly where the
+// comparison finds the texts equal, whatever the locale makes of them.
+TEST(LocaleTextKey, EqualExactlyWhereTheTextsAre) {
+  InitLocaleFromEnvironment();
+  const std::string texts[] = {"",
+                               "a",
+                               "A",
+                               "ab",
+                               "a\xC2\xAD"
+                               "b",  // a soft hyphen, ignorable in some collations
+                               "Photo1.jpg",
+                               "photo1.jpg",
+                               "\xC3\xA9",   // e acute, composed
+                               "e\xCC\x81",  // e and a combining acute accent
+                               "\xFF",
+                               "\xFE",
+                               std::string("a\0", 2),
+                               std::string("a\0x", 3),
+                               std::string("a\0y", 3),
+                               std::string("\0", 1)};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      EXPECT_EQ(LocaleTextKey(a) == LocaleTextKey(b), LocaleTextEquals(a, b))
+          << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ssaver

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <cstdlib>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -72,6 +78,30 @@ TEST(OutputFile, AFolderIsRefusedWithItsReason) {
   }
   EXPECT_EQ(EntriesIn(folder.Path()), 1u);
 }
+
+#ifndef _WIN32
+// A file-size limit (ulimit -f) makes a write fail as a full disk does: the
+// writer learns why, no temporary file stays, the old file is untouched. Run
+// in a child of its own, since the limit and SIGXFSZ's default end a process.
+TEST(OutputFile, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile) {
+  ScratchFolder folder;
+  const std::string path = folder.Write("out.scr", "old content");
+  const auto limited = [&] {
+    const rlimit limit{16384, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+    try {
+      TOutputFile output(path);
+      const std::string block(4096, 'x');
+      for (int i = 0; i < 8; ++i) output.Stream().WriteBuffer(block.data(), block.size());
+      std::_Exit(4);
+    } catch (const EWriteError& error) {
+      if (error.Reason() != "File too large") std::_Exit(5);
+    }
+    std::_Exit(folder.Read("out.scr") == "old content" && EntriesIn(folder.Path()) == 1 ? 0 : 6);
+  };
+  EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(FileInfo, KindsAndIdentities) {
   ScratchFolder folder;

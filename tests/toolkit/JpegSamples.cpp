@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "picture/jpeg/JpegEncoder.h"
+
 namespace ssaver::samples {
 
 RgbImage MakeTestImage(int width, int height, std::uint8_t seed) {
@@ -39,64 +41,23 @@ RgbImage MakeFlatImage(int width, int height, std::uint8_t r, std::uint8_t g, st
 }
 
 std::string EncodeJpeg(const RgbImage& image, JpegKind kind) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  switch (kind) {
-    case JpegKind::Gray:
-      cinfo.input_components = 1;
-      cinfo.in_color_space = JCS_GRAYSCALE;
-      break;
-    case JpegKind::AdobeCmyk:
-      cinfo.input_components = 4;
-      cinfo.in_color_space = JCS_CMYK;
-      break;
-    default:
-      cinfo.input_components = 3;
-      cinfo.in_color_space = JCS_RGB;
-      break;
-  }
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
-  if (kind == JpegKind::Sampled422 || kind == JpegKind::Sampled444) {
-    cinfo.comp_info[0].h_samp_factor = kind == JpegKind::Sampled422 ? 2 : 1;
-    cinfo.comp_info[0].v_samp_factor = 1;
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<std::uint8_t> row(std::size_t(image.width) * 4);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const std::uint8_t* src = image.At(0, static_cast<int>(cinfo.next_scanline));
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* p = src + 3 * x;
-      if (kind == JpegKind::Gray) {
-        row[x] = p[1];
-      } else if (kind == JpegKind::AdobeCmyk) {
-        // Inverted CMYK with no black ink: 255 - (255 - channel).
-        row[4 * x] = p[0];
-        row[4 * x + 1] = p[1];
-        row[4 * x + 2] = p[2];
-        row[4 * x + 3] = 255;
-      } else {
-        row[3 * x] = p[0];
-        row[3 * x + 1] = p[1];
-        row[3 * x + 2] = p[2];
-      }
+  TJpegEncoding encoding;
+  encoding.quality = 95;
+  encoding.progressive = kind == JpegKind::Progressive;
+  if (kind == JpegKind::Sampled422) encoding.sampling = TChromaSampling::Half422;
+  if (kind == JpegKind::Sampled444) encoding.sampling = TChromaSampling::Full444;
+  if (kind == JpegKind::AdobeCmyk) encoding.colour = TJpegColour::AdobeCmyk;
+  RgbImage pixels = image;
+  if (kind == JpegKind::Gray) {
+    // Grey as luma: with R = G = B = green, the luma is the green.
+    encoding.colour = TJpegColour::Grey;
+    for (std::size_t i = 0; i < pixels.rgb.size(); i += 3) {
+      pixels.rgb[i] = pixels.rgb[i + 2] = pixels.rgb[i + 1];
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  const TRgbView view{pixels.rgb.data(), pixels.width, pixels.height,
+                      static_cast<std::size_t>(pixels.width) * 3};
+  return ssaver::EncodeJpeg(view, encoding);
 }
 
 RgbImage DecodeJpeg(const std::string& jpeg) {

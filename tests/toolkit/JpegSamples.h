@@ -1,4 +1,5 @@
-// JPEG files made in memory for the tests, with libjpeg's encoder.
+// JPEG files made in memory for the tests, with the picture layer's encoder,
+// and decoded by plain libjpeg as the reference.
 #pragma once
 
 #include <cstdint>

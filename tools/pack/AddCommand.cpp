@@ -22,7 +22,7 @@ int RunAdd(const CommandArguments& arguments) {
   ChooseEncryptionPassword(arguments, "add", passwordFromFile, settings);
 
   // The show is locked for the edit from before it is read.
-  TShowEdit edit(operands[0]);
+  TShowEdit edit(operands[0], TShowEditPart::Pictures);
   edit.CheckNewEntries(settings);
   const ChosenPictures chosen = ChoosePictures(request, edit.EntryNames());
   BindProgress progress(chosen.pictures.size(), StandardErrorIsTerminal());

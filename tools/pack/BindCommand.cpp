@@ -1,9 +1,17 @@
 // bind: a new show from a base executable and pictures.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/Pelican.h"
 #include "platform/Format.h"
+#include "platform/NameEscaping.h"
 #include "platform/OutputFile.h"
+#include "platform/ReportLine.h"
+#include "platform/ScreenSize.h"
 #include "platform/StandardStreams.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
@@ -17,18 +25,61 @@
 namespace ssaver::tools {
 namespace {
 
+// Pictures of more pixels than this are larger than any screen a show meets.
+constexpr std::int64_t kLargestScreenPixels = std::int64_t{3840} * 2160;
+
+// Said once after the summary, when it is given: pictures far larger than
+// any screen were stored whole, so every showing decodes all their pixels
+// again; fitted at bind time they cost a fraction. The estimate scales each
+// such picture's bytes by the share of its pixels a fit to the screen keeps
+// (1920x1080 when no display answers).
+void SuggestFitting(const CommandArguments& arguments, const BindSettings& settings,
+                    const ChosenPictures& chosen, const BindTotals& totals) {
+  // The summary's own condition.
+  if (settings.processing.fit || (!arguments.Has("verbose") && !StandardErrorIsTerminal())) {
+    return;
+  }
+  const ScreenSize screen = CurrentScreenSize().value_or(ScreenSize{1920, 1080});
+  const double screenPixels = static_cast<double>(screen.width) * screen.height;
+  std::size_t large = 0;
+  double saved = 0;
+  for (const BindPicture& picture : chosen.pictures) {
+    if (picture.pixels <= kLargestScreenPixels) continue;
+    ++large;
+    std::error_code error;
+    const double bytes = picture.bytes
+                             ? static_cast<double>(picture.bytes->size())
+                             : static_cast<double>(std::filesystem::file_size(picture.path, error));
+    if (!error) saved += bytes * std::max(0.0, 1 - screenPixels / picture.pixels);
+  }
+  if (large == 0) return;
+  const double fitted = std::max(0.0, static_cast<double>(totals.bytesOut) - saved);
+  WriteReportLine(
+      kPackToolName,
+      FormatText("%zu %s larger than 3840x2160: --fit screen makes the show smaller and cheaper "
+                 "to run (%.1f MB now, about %.1f MB fitted to %dx%d)",
+                 large, large == 1 ? "picture is" : "pictures are",
+                 static_cast<double>(totals.bytesOut) / 1e6, fitted / 1e6, screen.width,
+                 screen.height));
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 // --base wins; else the base of the platform --for names (by default the
-// tool's own), beside the tool or where a package installs it.
+// tool's own), beside the tool or where a package installs it. A base chosen
+// for a platform, by --for or by default, must be a program of it; --base
+// alone takes any file.
 std::string BaseOf(const CommandArguments& arguments) {
   const std::string* platformName = arguments.Value("for");
   const TShowPlatform platform = platformName ? ShowPlatformNamed(*platformName) : ToolPlatform();
-  if (const std::string* base = arguments.Value("base")) return *base;
-  return FirstBase(platform, BasePlaces(platform, FolderOf(RunningExecutablePath())));
+  const std::string* named = arguments.Value("base");
+  const std::string base =
+      named ? *named : FirstBase(platform, BasePlaces(platform, FolderOf(RunningExecutablePath())));
+  if (platformName || !named) CheckBaseFor(platform, base);
+  return base;
 }
 
 int RunBind(const CommandArguments& arguments) {
@@ -55,7 +106,18 @@ int RunBind(const CommandArguments& arguments) {
   // archive never travels along inside the new one.
   TExtractFromEXE baseReader;
   baseReader.ExeFileName = base;
-  const std::int64_t executableSize = baseReader.ExecutableSize();
+  std::int64_t executableSize = baseReader.ExecutableSize();
+  try {
+    baseReader.ReadSettings();
+  } catch (const ESettingsError&) {
+    // Carried along it would keep the new show from ever starting; the base
+    // itself stays as it is.
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the settings record of %s is damaged; the show is bound "
+                 "without it\n",
+                 EscapeText(base).c_str());
+    executableSize = baseReader.ExecutableSizeWithoutSettings();
+  }
 
   // The output is set up first, so that it is cleaned up whatever ends the
   // bind from here on, also a signal while standard input is read.
@@ -84,6 +146,7 @@ int RunBind(const CommandArguments& arguments) {
   out.Commit(true);
   progress.Finish();
   Summarise(arguments, totals, chosen);
+  SuggestFitting(arguments, settings, chosen, totals);
   return kExitOk;
 }
 
@@ -101,7 +164,8 @@ const ToolCommand kBindCommand{
           (Windows) beside ssaver-pack; for Windows on Linux, else
           /usr/share/ssaver/windows/ssaver.scr, where the Debian package puts
           it. None found is an error naming where it looked. --base EXE wins
-          over --for. OUT is made executable and replaced in one step, never
+          over --for. A base for a platform (found, or named with --for) must
+          be a program of it: PE for Windows, ELF for Linux. OUT is made executable and replaced in one step, never
           left half written. Refused, with nothing
           written, when no picture is found, a picture named directly cannot
           be read, is not a picture of a format below or its decoder refuses

@@ -37,8 +37,8 @@ int RunExtract(const CommandArguments& arguments) {
   reader.ExeFileName = archive;
   reader.LoadCatalogue();
   std::int32_t index = 0;
-  const bool encrypted =
-      reader.FileList().FindEntry(name, index) && reader.FileList()[index].IsEncrypted();
+  const bool found = reader.FileList().FindEntry(name, index);
+  const bool encrypted = found && reader.FileList()[index].IsEncrypted();
   // The password setting is asked only for an encrypted entry, so that a
   // broken setting stops no plain extraction.
   const std::string& password =
@@ -48,9 +48,11 @@ int RunExtract(const CommandArguments& arguments) {
     throw Exception(
         FormatText("%s is encrypted and cannot be extracted with an empty password", name.c_str()));
   }
-  TMemoryStream entry;
+  std::vector<std::byte> entry;
   try {
-    reader.ExtractFile(name, entry, password);
+    if (!found) throw EPLFileEntryNotFound();
+    entry = reader.ReadEntry(reader.FileList()[index],
+                             [&]() -> const std::string& { return password; });
   } catch (EPLFileEntryNotFound& error) {
     AddEntryName(error, name);
     throw;
@@ -64,10 +66,10 @@ int RunExtract(const CommandArguments& arguments) {
 
   if (output != nullptr) {
     TOutputFile out(*output);
-    out.Stream().WriteBuffer(entry.Bytes());
+    out.Stream().WriteBuffer(entry);
     out.Commit(false);
   } else {
-    WriteAllStdout(entry.Memory(), static_cast<std::size_t>(entry.Size()));
+    WriteAllStdout(entry.data(), entry.size());
   }
   return kExitOk;
 }

@@ -21,7 +21,10 @@ Passwords are never taken from the command line. --password-file PWFILE
 reads one from a file, a pipe or a FIFO: its bytes (1 MiB at most), less one
 trailing line break ("\n" or "\r\n"). Without it the password is the archive password setting: the
 environment variable SSAVER_ARCHIVE_PASSWORD when set and not empty, else the
-default built into this program.
+password file $XDG_CONFIG_HOME/ssaver/password (default
+~/.config/ssaver/password) when it exists (it must be a regular file of the
+user's that group and others can neither read nor write, or the command
+fails saying why), else the default built into this program.
 
 Exit status: 0 on success, 1 on failure, 2 for a wrong command line.
 Messages go to standard error as "ssaver-pack: MESSAGE".

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "picture/JpegError.h"
-#include "picture/PictureFacts.h"
+#include "picture/PictureFactsReading.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/Exception.h"
 #include "platform/FileInfo.h"
 #include "platform/Format.h"

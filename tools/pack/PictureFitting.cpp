@@ -6,10 +6,10 @@
 
 #include "picture/ColourConversion.h"
 #include "picture/Fit.h"
-#include "picture/JpegEncoder.h"
-#include "picture/JpegMetadata.h"
-#include "picture/JpegTransform.h"
 #include "picture/PictureError.h"
+#include "picture/jpeg/JpegEncoder.h"
+#include "picture/jpeg/JpegMetadata.h"
+#include "picture/jpeg/JpegTransform.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/NumberText.h"
@@ -61,7 +61,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   if (processing.fit) box = TSize{processing.fit->width, processing.fit->height};
   result.scaled = box && NeedsScaling(facts, *box);
   if (!result.scaled) box.reset();
-  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile)) {
+  if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile, facts.greyPixels)) {
     if (!result.turned) {
       if (!processing.keepMetadata) result.bytes = Stripped(data);
       return result;

@@ -11,7 +11,8 @@ int RunRemove(const CommandArguments& arguments) {
   const std::vector<std::string>& operands = arguments.Operands();
   if (operands.size() < 2) throw UsageError("remove needs SHOW and at least one NAME");
   BindProgress progress(0, false);
-  TShowEdit(operands[0]).Rewrite({operands.begin() + 1, operands.end()}, {}, {}, progress);
+  TShowEdit(operands[0], TShowEditPart::Pictures)
+      .Rewrite({operands.begin() + 1, operands.end()}, {}, {}, progress);
   return kExitOk;
 }
 

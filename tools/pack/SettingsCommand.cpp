@@ -1,47 +1,67 @@
 // settings: the settings a show carries, printed, or written into the show's
 // executable part (the archive's entries stay as they are) and then printed.
-#include <memory>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "archive/ArchiveWriter.h"
 #include "archive/Pelican.h"
 #include "archive/ShowSettings.h"
-#include "platform/OutputFile.h"
-#include "platform/Streams.h"
+#include "platform/Format.h"
+#include "platform/NameEscaping.h"
 #include "tools/common/ToolCommand.h"
 #include "tools/pack/PackTool.h"
+#include "tools/pack/ShowEditing.h"
 
 namespace ssaver::tools {
 namespace {
 
-constexpr CommandOption kSettingsOptions[] = {
-    {"duration", true}, {"fade", true},     {"placement", true},   {"caption", true},
-    {"monitors", true}, {"shuffle", false}, {"no-shuffle", false}, {"reset", false},
-};
+// Each setting's options (a switch's two), then --reset.
+std::vector<CommandOption> SettingsOptions() {
+  std::vector<CommandOption> options;
+  for (const TSettingRow& row : SettingRows()) {
+    options.push_back({row.Name, row.Kind != TSettingKind::Switch});
+    if (row.Negated != nullptr) options.push_back({row.Negated, false});
+  }
+  options.push_back({"reset", false});
+  return options;
+}
 
 void Print(const TShowSettings& settings) {
   const std::string text = DescribeSettings(settings);
   WriteAllStdout(text.data(), text.size());
 }
 
-// The options given, read by the same rules as the show's command line.
+// The options given, each value read by its setting's own rule.
 TShowSettings ChangesOf(const CommandArguments& arguments) {
-  if (arguments.Has("shuffle") && arguments.Has("no-shuffle")) {
-    throw UsageError("settings takes --shuffle or --no-shuffle, not both");
-  }
-  std::vector<std::string> words;
-  for (const char* name : {"duration", "fade", "placement", "caption", "monitors"}) {
-    if (const std::string* value = arguments.Value(name)) {
-      words.push_back(std::string("--") + name + "=" + *value);
+  TShowSettings changes;
+  for (const TSettingRow& row : SettingRows()) {
+    if (row.Kind == TSettingKind::Switch) {
+      const bool on = arguments.Has(row.Name), off = arguments.Has(row.Negated);
+      if (on && off) {
+        throw UsageError(
+            FormatText("settings takes --%s or --%s, not both", row.Name, row.Negated));
+      }
+      if (on || off) row.Access.Set(changes, on ? 1 : 0);
+    } else if (const std::string* value = arguments.Value(row.Name)) {
+      try {
+        row.Access.Set(changes, ParseSettingValue(row, *value));
+      } catch (const ESettingsError& error) {
+        throw UsageError(error.Message());
+      }
     }
   }
-  for (const char* name : {"shuffle", "no-shuffle"}) {
-    if (arguments.Has(name)) words.push_back(std::string("--") + name);
-  }
-  try {
-    return TakeSettingsOptions(words);
-  } catch (const ESettingsError& error) {
-    throw UsageError(error.Message());
-  }
+  return changes;
+}
+
+// The settings show carries, read without an edit: printing needs no lock
+// and no right to write.
+TShowSettings SettingsOf(const std::string& show) {
+  RefuseShowThatIsNoFile(show);
+  TExtractFromEXE reader;
+  reader.ExeFileName = show;
+  RefuseWhatIsNoShow(reader, show);
+  return reader.ReadSettings();
 }
 
 int RunSettings(const CommandArguments& arguments) {
@@ -50,58 +70,51 @@ int RunSettings(const CommandArguments& arguments) {
   const std::string& show = operands[0];
   const TShowSettings changes = ChangesOf(arguments);
   const bool reset = arguments.Has("reset");
-
-  auto reader = std::make_unique<TExtractFromEXE>();
-  reader->ExeFileName = show;
-  const TShowSettings carried = reader->ReadSettings();
   if (!reset && changes.Empty()) {
-    Print(carried);
+    Print(SettingsOf(show));
     return kExitOk;
   }
-  const TShowSettings wanted = (reset ? TShowSettings{} : carried).Over(changes);
+
+  // Locked from before it is read, as add and remove lock it.
+  TShowEdit edit(show, TShowEditPart::Settings);
+  const std::optional<TShowSettings> carried = edit.CarriedSettings();
+  const TShowSettings wanted = (reset || !carried ? TShowSettings{} : *carried).Over(changes);
   try {
-    ResolveSettings(wanted, TPlacement::Natural);
+    ResolveShow(false, wanted, {});
   } catch (const ESettingsError& error) {
     throw UsageError(error.Message());
   }
-  // The image without its old record, the new record, then the archive and
-  // trailer byte for byte: the trailer's length counts only the archive.
-  const std::int64_t image = reader->ExecutableSizeWithoutSettings();
-  const std::int64_t archiveStart = reader->ExecutableSize();
-  TOutputFile out(show);
-  {
-    TFileStream file(show, FileOpen::Read, FileShare::DenyNone);
-    if (image > 0) out.Stream().CopyFrom(file, image);
-    WriteSettingsRecord(out.Stream(), wanted);
-    file.SetPosition(archiveStart);
-    const std::int64_t tail = file.Size() - archiveStart;
-    if (tail > 0) out.Stream().CopyFrom(file, tail);
+  if (!carried) {
+    // What a damaged record held is lost either way; the new one makes the
+    // show start again.
+    std::fprintf(stderr,
+                 "ssaver-pack: warning: the settings record of %s is damaged; it is replaced\n",
+                 EscapeText(show).c_str());
   }
-  // Let go before replacing: Windows replaces no file open without delete sharing.
-  reader.reset();
-  out.Commit(true);
+  edit.RewriteSettings(wanted);
   Print(wanted);
   return kExitOk;
 }
 
-const ToolCommand kSettingsCommand{
-    .name = "settings",
-    .summary = nullptr,
-    .help = R"(settings  Prints the settings SHOW carries, marking with "default" those it
+const std::vector<CommandOption> kOptions = SettingsOptions();
+
+const std::string kHelp =
+    R"(settings  Prints the settings SHOW carries, marking with "default" those it
           does not set. With options, writes them into SHOW first (replaced
           in one step), over those it carries; --reset drops all it carries
           before the options apply. The pictures stay as they are; add and
-          remove keep a show's settings.
-  --duration S   seconds per picture, 0.5 to 3600 (default 1)
-  --fade S       seconds of cross-fade, 0 (a cut) to half the duration
-  --placement P  natural, fit, fill or blur (default natural; fit in a
-                 host's window)
-  --shuffle, --no-shuffle  every picture once per round in a new order
-  --caption C    none, name, date or both (default none)
-  --monitors M   same (one picture on every monitor) or each (default same)
+          remove keep a show's settings. SHOW is a show, or an executable
+          (ELF or PE) shows are bound onto, in a regular file; a damaged
+          settings record is replaced, with a warning, by --reset or new
+          values.
+)" + SettingsOptionsHelp() +
+    "\n";
 
-)",
-    .options = kSettingsOptions,
+const ToolCommand kSettingsCommand{
+    .name = "settings",
+    .summary = nullptr,
+    .help = kHelp.c_str(),
+    .options = kOptions,
     .run = RunSettings,
     .usage =
         "  ssaver-pack settings SHOW [--duration S] [--fade S] [--placement P]\n"

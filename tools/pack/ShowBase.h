@@ -27,4 +27,15 @@ std::string FirstBase(TShowPlatform platform, const std::vector<std::string>& pl
 // The places a package of the tool puts the platform's base (platform file).
 std::vector<std::string> InstalledBases(TShowPlatform platform);
 
+// The kind of program image a file's first bytes announce: ELF ("\x7F" "ELF")
+// or PE ("MZ" and, where its header says, "PE\0\0"). Raises EFOpenError when
+// path cannot be read.
+enum class TExecutableFormat { None, Elf, Pe };
+TExecutableFormat ExecutableFormatOf(const std::string& path);
+
+// Refuses a base that is not a program of platform (PE for Windows, ELF for
+// Linux): "BASE is not a Windows executable (PE): a show for Windows is bound
+// onto one". A show bound onto anything else could never start there.
+void CheckBaseFor(TShowPlatform platform, const std::string& base);
+
 }  // namespace ssaver::tools

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <set>
 
+#include "archive/ArchiveWriter.h"
 #include "archive/EntryEncryption.h"
 #include "platform/Exception.h"
+#include "platform/FileInfo.h"
 #include "platform/Format.h"
+#include "platform/NameEscaping.h"
 #include "platform/OutputFile.h"
 #include "platform/Streams.h"
-#include "platform/NameEscaping.h"
+#include "tools/pack/ShowBase.h"
 
 namespace ssaver::tools {
 namespace {
@@ -18,21 +21,55 @@ void SayWaiting(const std::string& show) {
                EscapeText(show).c_str());
 }
 
+// Checked before the lock is taken: opening a FIFO to lock it would already
+// take what a writer put into it.
+const std::string& FileToEdit(const std::string& show) {
+  RefuseShowThatIsNoFile(show);
+  return show;
+}
+
 }  // namespace
+
+void RefuseShowThatIsNoFile(const std::string& show) {
+  const FileKind kind = GetFileInfo(show).kind;
+  if (kind == FileKind::Directory || kind == FileKind::Other) {
+    throw Exception(FormatText("%s is not a regular file, so it cannot be edited as a show",
+                               EscapeText(show).c_str()));
+  }
+}
+
+void RefuseWhatIsNoShow(TExtractFromEXE& reader, const std::string& show) {
+  if (ExecutableFormatOf(show) != TExecutableFormat::None) return;
+  // A show carries an archive: its executable part ends before the file does.
+  const std::int64_t image = reader.ExecutableSize();
+  if (image < TFileStream(show, FileOpen::Read, FileShare::DenyNone).Size()) return;
+  throw Exception(
+      FormatText("%s is neither a show nor an executable (ELF or PE) that a show is bound onto",
+                 EscapeText(show).c_str()));
+}
 
 // The show is read where it lies, one entry at a time, so editing a large
 // show costs the memory of its largest entry, not of the whole show.
-TShowEdit::TShowEdit(const std::string& show)
-    : show_(show),
+TShowEdit::TShowEdit(const std::string& show, TShowEditPart part)
+    : show_(FileToEdit(show)),
       lock_(show, [&] { SayWaiting(show); }),
       reader_(std::make_unique<TExtractFromEXE>()) {
   reader_->ExeFileName = show;
+  if (part == TShowEditPart::Settings) {
+    RefuseWhatIsNoShow(*reader_, show);
+    return;
+  }
   try {
     reader_->LoadCatalogue();
   } catch (Exception& error) {
     // The reader's message says what is wrong, not with which file.
     error.SetReason(error.Reason().empty() ? show : show + ": " + error.Reason());
     throw;
+  }
+  if (!CarriedSettings()) {
+    throw Exception(FormatText(
+        "The settings record of %s is damaged: \"ssaver-pack settings %s --reset\" replaces it",
+        EscapeText(show).c_str(), EscapeText(show).c_str()));
   }
 }
 
@@ -121,6 +158,34 @@ BindTotals TShowEdit::Rewrite(const std::vector<std::string>& removed,
   reader_.reset();
   out.Commit(true);
   return totals;
+}
+
+std::optional<TShowSettings> TShowEdit::CarriedSettings() {
+  try {
+    return reader_->ReadSettings();
+  } catch (const ESettingsError&) {
+    return std::nullopt;
+  }
+}
+
+void TShowEdit::RewriteSettings(const TShowSettings& settings) {
+  // The image without its old record, the new record, then the archive and
+  // trailer byte for byte: the trailer's length counts only the archive.
+  const std::int64_t image = reader_->ExecutableSizeWithoutSettings();
+  const std::int64_t archiveStart = reader_->ExecutableSize();
+  TOutputFile out(show_);
+  {
+    TFileStream file(show_, FileOpen::Read, FileShare::DenyNone);
+    if (image > 0) out.Stream().CopyFrom(file, image);
+    WriteSettingsRecord(out.Stream(), settings);
+    file.SetPosition(archiveStart);
+    const std::int64_t tail = file.Size() - archiveStart;
+    if (tail > 0) out.Stream().CopyFrom(file, tail);
+  }
+  // Let go before replacing: Windows replaces no file open without delete
+  // sharing. The lock stays until the new show is in place.
+  reader_.reset();
+  out.Commit(true);
 }
 
 }  // namespace ssaver::tools

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -615,6 +616,50 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
               0);
     const Outcome psnr = Run({"compare", "-metric", "PSNR", "out/" + name, "ref.png", "null:"});
     EXPECT_GE(std::stod(psnr.err), 35.0) << psnr.err;
+  }
+}
+
+// Pictures larger than any screen stored at full size: the bind says once,
+// after its summary, what fitting them would save; a fitted bind, or one of
+// pictures no larger than a screen, says nothing of it.
+TEST_F(BindCollectionTest, PicturesLargerThanAnyScreenBringOneHintToFit) {
+  const std::string big = NoisyJpeg(4000, 2200);  // 8.8 megapixels, over 3840x2160
+  const std::string small = Jpeg(40, 30, 1);
+  Write("large/big.jpg", big);
+  Write("large/small.jpg", small);
+  Write("screen/exact.jpg", Jpeg(3840, 2160, 2));
+  const std::string hint =
+      " larger than 3840x2160: --fit screen makes the show smaller and "
+      "cheaper to run (";
+
+  const Outcome bound = Bind({"--verbose", "large"});
+  const std::string said = "ssaver-pack: 1 picture is" + hint;
+  const std::size_t summary = bound.err.find("2 pictures (2 JPEG)");
+  const std::size_t at = bound.err.find(said);
+  ASSERT_NE(summary, std::string::npos) << bound.err;
+  ASSERT_NE(at, std::string::npos) << bound.err;
+  EXPECT_LT(summary, at);
+  EXPECT_EQ(bound.err.find(hint, at + said.size()), std::string::npos) << bound.err;
+  // Its numbers: the stored bytes now, and less than a tenth of them fitted
+  // (the big picture keeps at most a quarter of its pixels).
+  double now = 0;
+  double fitted = 0;
+  int width = 0;
+  int height = 0;
+  ASSERT_EQ(
+      std::sscanf(bound.err.c_str() + at + said.size(), "%lf MB now, about %lf MB fitted to %dx%d)",
+                  &now, &fitted, &width, &height),
+      4)
+      << bound.err.substr(at);
+  EXPECT_NEAR(now, static_cast<double>(big.size() + small.size()) / 1e6, 0.051);
+  EXPECT_LT(fitted, now * static_cast<double>(width) * height / (4000.0 * 2200) + 0.1);
+  EXPECT_GT(width * height, 0);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--verbose", "--fit", "1920x1080", "large"},
+        std::vector<std::string>{"--verbose", "screen", "large/small.jpg"}}) {
+    const Outcome quiet = Bind(args);
+    EXPECT_EQ(quiet.err.find(hint), std::string::npos) << quiet.err;
   }
 }
 

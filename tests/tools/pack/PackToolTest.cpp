@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -797,6 +798,207 @@ TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("readable by group or others"), std::string::npos) << refused.err;
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// settings changes a show as add and remove do: under the edit lock, taken
+// before it reads the show (so no edit of either is lost), and only where the
+// show may be written. Printing needs neither.
+TEST_F(PackToolTest, SettingsTakeTheEditLockAndItsPermissionRule) {
+  Write("base", "image");
+  Write("first.jpg", Jpeg("first"));
+  Write("slow.jpg", Jpeg("slow"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
+  ASSERT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
+            0);
+
+  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ChildProcess later = Start({"settings", "show", "--duration", "4"}, ChildInput::Descriptor(none));
+  ::close(none);
+  ASSERT_TRUE(later.Started());
+  EXPECT_TRUE(later.WaitForErrors("waiting")) << "settings did not wait";
+  fs::rename(PathOf("longer"), PathOf("show"));
+  earlier.reset();
+  const Outcome outcome = later.Finish();
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
+  EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\n");
+  EXPECT_EQ(Pack({"settings", "show"}).out.substr(0, 12), "duration: 4\n");
+
+  // A show its owner made read-only, in a folder where a new file could be
+  // put over it. Root writes whatever the mode says: as root the tool runs
+  // as nobody.
+  ASSERT_EQ(::chmod(PathOf("show").c_str(), 0444), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) fs::permissions(folder_.Path(), fs::perms::all);
+  const auto asOwner = [&](std::vector<std::string> args) {
+    if (!root) return Pack(args);
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", SSAVER_PACK_PATH});
+    return RunProgram("setpriv", args, io_.Path(), Options(ChildInput::Pipe()));
+  };
+  const std::string before = ReadWholeFile(PathOf("show"));
+  const Outcome refused = asOwner({"settings", "show", "--duration", "5"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "ssaver-pack: Cannot open file show: Permission denied\n");
+  EXPECT_EQ(ReadWholeFile(PathOf("show")), before);
+  const Outcome printed = asOwner({"settings", "show"});
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out.substr(0, 12), "duration: 4\n");
+}
+
+// settings takes a show, or an executable a show is bound onto, in a regular
+// file; anything else is refused at once and left byte for byte.
+TEST_F(PackToolTest, SettingsRefuseWhatIsNoShow) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "a.jpg"}).status, 0);
+  const std::string show = ReadWholeFile(PathOf("show"));
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"notes.txt", "not a program\n"}, {"photo.jpg", Jpeg("photo")}, {"empty", ""}}) {
+    Write(name, bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"settings", name, "--duration", "4"},
+          {"settings", name, "--reset"},
+          {"settings", name}}) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const Outcome outcome = Pack(args);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, "ssaver-pack: " + name +
+                                 " is neither a show nor an executable (ELF or PE) that a show is "
+                                 "bound onto\n");
+      EXPECT_EQ(ReadWholeFile(PathOf(name)), bytes);
+    }
+  }
+  fs::create_directory(PathOf("folder"));
+  for (const std::string& path : {std::string("/dev/null"), PathOf("folder").string()}) {
+    const Outcome outcome = Pack({"settings", path, "--duration", "4"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "ssaver-pack: " + path +
+                               " is not a regular file, so it cannot be edited as a show\n");
+  }
+  // A show on a pipe: refused at once, not written into the pipe it is read from.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"settings", "/dev/stdin", "--duration", "4"},
+        {"settings", "/dev/stdin"}}) {
+    ChildProcess piped = Start(args, ChildInput::Pipe(show));
+    ASSERT_TRUE(piped.Started());
+    EXPECT_TRUE(piped.WaitFor([&] { return piped.Ended(); }, std::chrono::seconds(20)))
+        << "settings on a pipe did not end";
+    const Outcome outcome = piped.Finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              "ssaver-pack: /dev/stdin is not a regular file, so it cannot be edited as a show\n");
+  }
+  // Executables a show is bound onto take settings before any picture.
+  const std::string elf = std::string(
+                              "\x7F"
+                              "ELF\x02\x01\x01",
+                              7) +
+                          std::string(100, '\0');
+  const std::string pe =
+      "MZ" + std::string(0x3A, '\0') + std::string("\x40\0\0\0PE\0\0", 8) + std::string(40, '\0');
+  for (const std::string& image : {elf, pe}) {
+    Write("program", image);
+    const Outcome outcome = Pack({"settings", "program", "--duration", "4"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string written = ReadWholeFile(PathOf("program"));
+    EXPECT_EQ(written.size(), image.size() + 32);
+    EXPECT_EQ(written.substr(0, image.size()), image);
+    EXPECT_EQ(Pack({"settings", "program"}).out.substr(0, 12), "duration: 4\n");
+  }
+}
+
+// Flips one byte of the settings record a show carries, so that its check
+// sum no longer holds.
+void DamageSettingsRecord(const fs::path& path) {
+  std::string bytes = ReadWholeFile(path);
+  const std::size_t record = bytes.find(std::string("SSAVSET\x1A", 8));
+  ASSERT_NE(record, std::string::npos);
+  bytes[record + 20] = static_cast<char>(bytes[record + 20] ^ 0x40);
+  WriteWholeFile(path, bytes);
+}
+
+// A damaged settings record keeps a show from starting: --reset and new
+// values replace it (with a warning), add and remove refuse to carry it
+// along, and a show bound onto it leaves it behind.
+TEST_F(PackToolTest, ADamagedSettingsRecordIsReplacedNeverCarried) {
+  Write("base", "image");
+  Write("a.jpg", Jpeg("a"));
+  Write("b.jpg", Jpeg("b"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "a.jpg"}).status, 0);
+  ASSERT_EQ(Pack({"settings", "show", "--duration", "4", "--caption", "name"}).status, 0);
+  DamageSettingsRecord(PathOf("show"));
+  const std::string damaged = ReadWholeFile(PathOf("show"));
+
+  const Outcome printed = Pack({"settings", "show"});
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "ssaver-pack: The show's settings record is damaged\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "show", "b.jpg"}, {"remove", "show", "a.jpg"}}) {
+    const Outcome outcome = Pack(args);
+    EXPECT_EQ(outcome.status, 1) << args[0];
+    EXPECT_EQ(outcome.err,
+              "ssaver-pack: The settings record of show is damaged: \"ssaver-pack settings show "
+              "--reset\" replaces it\n");
+    EXPECT_EQ(ReadWholeFile(PathOf("show")), damaged);
+  }
+  const Outcome bound = Pack({"bind", "--output", "new", "--base", "show", "b.jpg"});
+  EXPECT_EQ(bound.status, 0) << bound.err;
+  EXPECT_EQ(bound.err,
+            "ssaver-pack: warning: the settings record of show is damaged; the show is bound "
+            "without it\n");
+  EXPECT_EQ(ReadWholeFile(PathOf("new")).substr(0, 5), "image");
+  EXPECT_EQ(Pack({"settings", "new"}).out.substr(0, 22), "duration: 1 (default)\n");
+  EXPECT_EQ(ReadWholeFile(PathOf("show")), damaged);
+
+  const std::string warning =
+      "ssaver-pack: warning: the settings record of show is damaged; it is replaced\n";
+  const Outcome changed = Pack({"settings", "show", "--fade", "0.25"});
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.err, warning);
+  EXPECT_EQ(changed.out.substr(0, 33), "duration: 1 (default)\nfade: 0.25\n");
+  EXPECT_EQ(Pack({"settings", "show"}).out, changed.out);
+
+  DamageSettingsRecord(PathOf("show"));
+  const Outcome reset = Pack({"settings", "show", "--reset"});
+  EXPECT_EQ(reset.status, 0) << reset.err;
+  EXPECT_EQ(reset.err, warning);
+  EXPECT_EQ(ReadWholeFile(PathOf("show")).find("SSAVSET"), std::string::npos);
+  EXPECT_EQ(Pack({"list", "show"}).out, "a.jpg\n");
+  const Outcome added = Pack({"add", "show", "b.jpg"});
+  EXPECT_EQ(added.status, 0) << added.err;
+}
+
+// A file-size limit (ulimit -f) fails a write as a full disk does: the tool
+// says so, leaves no temporary file and keeps the previous output.
+TEST_F(PackToolTest, AFileSizeLimitIsReportedAsAFullDiskIs) {
+  Write("base", "image");
+  Write("big.jpg", Jpeg(Pattern(1 << 20, 4)));
+  Write("a.jpg", Jpeg("a"));
+  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "big.jpg"}).status, 0);
+  const std::string show = ReadWholeFile(PathOf("show"));
+  Write("out", "previous content");
+  const auto limited = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "ulimit -f 256 && exec \"$0\" \"$@\"", SSAVER_PACK_PATH});
+    return RunProgram("/bin/sh", args, io_.Path(), Options(ChildInput::File({})));
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bind", "--output", "out", "--base", "base", "big.jpg"},
+        {"extract", "show", "big.jpg", "--output", "out"},
+        {"settings", "show", "--duration", "4"},
+        {"add", "show", "a.jpg"}}) {
+    SCOPED_TRACE(args[0]);
+    const std::vector<std::string> before = Files();
+    const Outcome outcome = limited(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ssaver-pack: Stream write error: File too large\n");
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(ReadWholeFile(PathOf("out")), "previous content");
+    EXPECT_EQ(ReadWholeFile(PathOf("show")), show);
+  }
 }
 
 }  // namespace

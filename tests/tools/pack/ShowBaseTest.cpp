@@ -80,6 +80,49 @@ TEST(ShowBase, TheFirstFileWinsAndNoneNamesEveryPlace) {
   }
 }
 
+// The first bytes of the two program formats, and a tail that tells files apart.
+std::string ElfImage(const std::string& tail) {
+  return std::string(
+             "\x7F"
+             "ELF\x02\x01\x01",
+             7) +
+         std::string(57, '\0') + tail;
+}
+std::string PeImage(const std::string& tail) {
+  std::string image = "MZ" + std::string(0x3A, '\0') + std::string("\x40\0\0\0", 4);
+  return image + std::string("PE\0\0", 4) + std::string(20, '\0') + tail;
+}
+
+TEST(ShowBase, ExecutableFormatsByTheirFirstBytes) {
+  const ScratchFolder scratch;
+  const std::string pe = PeImage("x");
+  std::string lfaneFar = pe;
+  lfaneFar[0x3C] = '\x7F';  // the PE header past the file's end
+  std::string wrongSignature = pe;
+  wrongSignature[0x41] = 'X';
+  const struct {
+    const char* what;
+    std::string bytes;
+    TExecutableFormat format;
+  } cases[] = {
+      {"ELF", ElfImage("x"), TExecutableFormat::Elf},
+      {"PE", pe, TExecutableFormat::Pe},
+      {"empty", "", TExecutableFormat::None},
+      {"text", "#!/bin/sh\necho not a program\n", TExecutableFormat::None},
+      {"MZ alone", "MZ" + std::string(100, '\0'), TExecutableFormat::None},
+      {"PE header past the end", lfaneFar, TExecutableFormat::None},
+      {"PE signature wrong", wrongSignature, TExecutableFormat::None},
+      {"ELF cut",
+       "\x7F"
+       "EL",
+       TExecutableFormat::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExecutableFormatOf(scratch.Write("file", c.bytes)), c.format);
+  }
+}
+
 // bind with a copy of the tool whose folder the test fills.
 TEST(ShowBase, BindTakesTheBaseOfThePlatformItIsFor) {
   const ScratchFolder tools, work, io;
@@ -112,18 +155,48 @@ TEST(ShowBase, BindTakesTheBaseOfThePlatformItIsFor) {
   EXPECT_EQ(noLinux.err, "ssaver-pack: no Linux base found (looked for " + tools.File("ssaver") +
                              "); use --base EXE\n");
 
-  tools.Write("ssaver", "linux base");
-  tools.Write("ssaver.scr", "windows base");
-  work.Write("other", "other base");
+  // A base found for a platform, or named with --for, must be a program of
+  // that platform; one named with --base alone may be any file.
+  const std::string linuxBase = ElfImage("linux base"), windowsBase = PeImage("windows base");
+  const std::string otherPe = PeImage("other"), otherElf = ElfImage("other");
+  for (const std::string& wrong : {std::string(), std::string("text"), windowsBase}) {
+    tools.Write("ssaver", wrong);
+    const RunResult run = bind({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "ssaver-pack: " + tools.File("ssaver") +
+                  " is not a Linux executable (ELF): a show for Linux is bound onto one\n");
+    EXPECT_FALSE(fs::exists(work.File("show")));
+  }
+  for (const std::string& wrong : {std::string(), linuxBase}) {
+    tools.Write("ssaver.scr", wrong);
+    const RunResult run = bind({"--for", "windows"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ssaver-pack: " + tools.File("ssaver.scr") +
+                           " is not a Windows executable (PE): a show for Windows is bound onto "
+                           "one\n");
+    EXPECT_FALSE(fs::exists(work.File("show")));
+  }
+  work.Write("other", otherElf);
+  const RunResult named = bind({"--for", "windows", "--base", "other"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err,
+            "ssaver-pack: other is not a Windows executable (PE): a show for Windows is bound "
+            "onto one\n");
+
+  tools.Write("ssaver", linuxBase);
+  tools.Write("ssaver.scr", windowsBase);
+  work.Write("other", otherPe);
+  work.Write("any", "any file");
   const struct {
     std::vector<std::string> options;
-    const char* base;
+    std::string base;
   } cases[] = {
-      {{}, "linux base"},
-      {{"--for", "linux"}, "linux base"},
-      {{"--for", "windows"}, "windows base"},
-      {{"--for", "windows", "--base", "other"}, "other base"},
-      {{"--base", "other", "--for", "linux"}, "other base"},
+      {{}, linuxBase},
+      {{"--for", "linux"}, linuxBase},
+      {{"--for", "windows"}, windowsBase},
+      {{"--for", "windows", "--base", "other"}, otherPe},
+      {{"--base", "any"}, "any file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
@@ -131,6 +204,9 @@ TEST(ShowBase, BindTakesTheBaseOfThePlatformItIsFor) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(boundOnto(c.base));
   }
+  work.Write("other", otherElf);
+  EXPECT_EQ(bind({"--base", "other", "--for", "linux"}).status, 0);
+  EXPECT_TRUE(boundOnto(otherElf));
   const RunResult bad = bind({"--for", "mac", "--base", "other"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--for takes linux or windows, not \"mac\""), std::string::npos)

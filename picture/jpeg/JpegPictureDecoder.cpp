@@ -6,8 +6,9 @@
 
 #include "picture/Exif.h"
 #include "picture/Fit.h"
-#include "picture/JpegDecoder.h"
 #include "picture/PictureDecoders.h"
+#include "picture/PictureError.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver::picture_detail {
 namespace {
@@ -35,7 +36,7 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
     if (marker == kApp1 && !exifSeen && payload.size() >= 6 &&
         std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
       exifSeen = true;
-      facts.takenAt = jpeg_detail::ReadExifFacts(payload).takenAt;
+      facts.takenAt = ReadExifFacts(payload).takenAt;
     } else if (marker == kApp2 && payload.size() > 14 &&
                std::memcmp(payload.data(), kIcc, sizeof kIcc) == 0) {
       iccChunks.emplace(payload[12], payload.subspan(14));
@@ -44,9 +45,12 @@ void ReadSegments(std::span<const std::uint8_t> data, TPictureFacts& facts) {
   }
   // Chunks numbered 1..n, all present; anything else is no profile.
   int expected = 1;
+  std::size_t size = 0;
   for (const auto& [number, chunk] : iccChunks) {
     if (number != expected++) return;
+    size += chunk.size();
   }
+  if (size > kMaxPictureMetadata) return;
   for (const auto& [number, chunk] : iccChunks) {
     facts.iccProfile.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
   }
@@ -60,6 +64,7 @@ class TJpegPictureDecoder final : public TPictureDecoder {
     facts_.height = jpeg_.Height();
     facts_.orientation = jpeg_.Orientation();
     facts_.fullChroma = jpeg_.Chroma() == TChroma::Full444;
+    facts_.greyPixels = jpeg_.Chroma() == TChroma::Gray;
     ReadSegments(data, facts_);
   }
 

@@ -1,7 +1,7 @@
 #include <new>
 
 #include "platform/Exception.h"
-#include "tests/archive/BoundedChild.h"
+#include "tests/support/BoundedChild.h"
 
 namespace ssaver::testing {
 

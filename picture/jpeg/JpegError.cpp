@@ -1,4 +1,4 @@
-#include "picture/JpegError.h"
+#include "picture/jpeg/JpegError.h"
 
 #include <cstdio>
 

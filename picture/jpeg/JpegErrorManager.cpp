@@ -1,4 +1,4 @@
-#include "picture/JpegErrorManager.h"
+#include "picture/jpeg/JpegErrorManager.h"
 
 #include <climits>
 

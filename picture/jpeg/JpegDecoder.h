@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 
-#include "picture/JpegError.h"
 #include "picture/Orientation.h"
 #include "picture/PixelBuffer.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/StopSignal.h"
 
 namespace ssaver {

@@ -1,4 +1,4 @@
-#include "picture/JpegDecoder.h"
+#include "picture/jpeg/JpegDecoder.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,8 @@
 #include <jerror.h>
 
 #include "picture/Exif.h"
-#include "picture/JpegErrorManager.h"
+#include "picture/jpeg/JpegErrorManager.h"
+#include "picture/jpeg/JpegExif.h"
 
 namespace ssaver {
 
@@ -185,7 +186,7 @@ TOrientation TJpegDecoder::Orientation() const {
 }
 
 std::string TJpegDecoder::DateTaken() const {
-  return jpeg_detail::ReadExifFacts(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list))
+  return picture_detail::ReadExifFacts(jpeg_detail::FirstExifPayload(state_->cinfo.marker_list))
       .takenAt;
 }
 

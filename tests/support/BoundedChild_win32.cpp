@@ -1,7 +1,7 @@
 // Windows has no fork and no address-space limit for a process of its own:
 // the action runs in this process, unbounded. The outcomes are checked all
 // the same; the memory bound is checked by the Linux build.
-#include "tests/archive/BoundedChild.h"
+#include "tests/support/BoundedChild.h"
 
 namespace ssaver::testing {
 

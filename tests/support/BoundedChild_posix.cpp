@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/Format.h"
-#include "tests/archive/BoundedChild.h"
+#include "tests/support/BoundedChild.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SSAVER_TEST_ASAN 1

@@ -1,4 +1,4 @@
-#include "picture/JpegMetadata.h"
+#include "picture/jpeg/JpegMetadata.h"
 
 #include <cstring>
 

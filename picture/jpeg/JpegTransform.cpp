@@ -1,4 +1,4 @@
-#include "picture/JpegTransform.h"
+#include "picture/jpeg/JpegTransform.h"
 
 #include <turbojpeg.h>
 
