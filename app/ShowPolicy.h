@@ -26,6 +26,8 @@ struct TShowPolicy {
   bool Slideshow = true;
   // What the command line set; the show's record fills in under it.
   TShowSettings CommandLine;
+  // The file that carries the show's archive; empty: the running executable.
+  std::string ArchivePath;
   // Why the show cannot run with the command line's settings; reported by
   // Run's route, and then no show starts.
   std::optional<ESettingsError> SettingsError;

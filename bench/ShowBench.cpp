@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/MainFrm.h"
+#include "app/ShowPolicy.h"
 #include "archive/ArchiveWriter.h"
 #include "bench/BenchData.h"
 #include "bench/BenchTable.h"
@@ -21,6 +22,7 @@
 #include "platform/Streams.h"
 #include "toolkit/Frame.h"
 #include "toolkit/NativeWindow.h"
+#include "toolkit/WindowSurface.h"
 
 namespace ssaver::bench {
 
@@ -46,31 +48,50 @@ std::string ShowArchive(const BenchData& data) {
   return path;
 }
 
+// A window's pixels in memory, 24-bit as a frame's.
+class MemorySurface final : public TWindowSurface {
+ public:
+  MemorySurface(std::int32_t width, std::int32_t height) { pixels_.Reset(width, height); }
+  std::int32_t Width() const override { return pixels_.Width(); }
+  std::int32_t Height() const override { return pixels_.Height(); }
+  const TFrame& Pixels() const { return pixels_; }
+
+ protected:
+  void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
+    for (std::int32_t y = 0; y < source.Height; ++y) {
+      std::memcpy(pixels_.View().Row(destY + y) + static_cast<std::size_t>(destX) * 3,
+                  source.At(0, y), static_cast<std::size_t>(source.Width) * 3);
+    }
+  }
+
+ private:
+  TFrame pixels_;
+};
+
 // The show fitted to the screen, its first picture shown.
 struct RunningShow {
   TMainForm form;
-  TFrame screen;
-  std::unique_ptr<TCanvas> canvas;
+  MemorySurface screen{kScreenWidth, kScreenHeight};
 
-  explicit RunningShow(const std::string& archive) {
-    form.Extractor = std::make_unique<TExtractFromEXE>();
-    form.Extractor->ExeFileName = archive;
-    form.Extractor->LoadCatalogue();
-    form.Picture = std::make_unique<TJPEGImage>();
+  explicit RunningShow(const std::string& archive)
+      : form([&archive] {
+          TShowPolicy policy = ChooseShowPolicy({"--placement", "fit", "--duration", "5"}, nullptr);
+          policy.ArchivePath = archive;
+          return policy;
+        }()) {
     form.SetSize(kScreenWidth, kScreenHeight);
-    form.Settings.Placement = TPlacement::Fit;
-    form.Settings.DurationMs = 5000;
-    screen.Reset(kScreenWidth, kScreenHeight);
-    canvas = screen.RegionCanvas({0, 0, kScreenWidth, kScreenHeight});
+    form.DoCreate();
     Tick();
   }
-  // From the tick's start to its picture painted.
+  // From the tick's start to its picture painted (the loop looks for a
+  // frame not ready yet every few milliseconds; here it is awaited).
   double Tick() {
     const auto start = std::chrono::steady_clock::now();
-    form.TimerTimer(form);
-    form.AttachCanvas(canvas.get());
-    form.FormPaint(form);
-    form.AttachCanvas(nullptr);
+    form.Timer().DoTimer();
+    form.AwaitPrepared();
+    form.AttachSurface(&screen);
+    form.DoPaint();
+    form.AttachSurface(nullptr);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 };
@@ -99,13 +120,13 @@ void FillFrames(TFrame& from, TFrame& to) {
 }
 
 void FadeFrame(benchmark::State& state) {
-  TFrame from, to, out;
+  TFrame from, to;
   FillFrames(from, to);
-  out.Reset(kScreenWidth, kScreenHeight);
+  MemorySurface out(kScreenWidth, kScreenHeight);
   unsigned weight = 0;
   for (auto _ : state) {
-    BlendFrames(from, to, weight, out);
-    benchmark::DoNotOptimize(out.View().Data);
+    out.PresentBlend(from, to, weight);
+    benchmark::DoNotOptimize(out.Pixels().View().Data);
     weight = (weight + 37) % 257;
   }
 }
@@ -124,7 +145,7 @@ void FadeFrameInWindow(benchmark::State& state) {
   form.BorderStyle = TBorderStyle::None;
   form.WindowState = TWindowState::Maximized;
   unsigned weight = 0;
-  form.OnPaint = [&](TObject&) { form.Canvas().DrawBlended(0, 0, from, to, weight); };
+  form.OnPaint = [&](TObject&) { form.Surface().PresentBlend(from, to, weight); };
   PrepareProcessForToolkit();
   const std::unique_ptr<TNativeWindow> window = OpenMainWindow(form);
   window->Paint();  // the window's pixels are made at its first paint

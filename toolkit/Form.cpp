@@ -7,8 +7,8 @@ namespace ssaver {
 
 namespace {
 
-// What a form draws on outside a paint: a surface of no pixels.
-class TNullCanvas final : public TCanvas {
+// What a form presents on outside a paint: a surface of no pixels.
+class TNullSurface final : public TWindowSurface {
  public:
   std::int32_t Width() const override { return 0; }
   std::int32_t Height() const override { return 0; }
@@ -22,9 +22,9 @@ class TNullCanvas final : public TCanvas {
 TForm::TForm() = default;
 TForm::~TForm() = default;
 
-TCanvas& TForm::Canvas() noexcept {
-  static TNullCanvas nowhere;
-  return canvas_ != nullptr ? *canvas_ : nowhere;
+TWindowSurface& TForm::Surface() noexcept {
+  static TNullSurface nowhere;
+  return surface_ != nullptr ? *surface_ : nowhere;
 }
 
 void TForm::SetSize(std::int32_t width, std::int32_t height) noexcept {
@@ -57,17 +57,17 @@ void TForm::DoPaint() {
   if (OnPaint) OnPaint(*this);
 }
 
-void TForm::PaintOn(TCanvas& canvas, const std::function<void()>& present) {
-  AttachCanvas(&canvas);
+void TForm::PaintOn(TWindowSurface& surface, const std::function<void()>& show) {
+  AttachSurface(&surface);
   try {
     DoPaint();
   } catch (...) {
-    AttachCanvas(nullptr);
-    present();
+    AttachSurface(nullptr);
+    show();
     throw;
   }
-  AttachCanvas(nullptr);
-  present();
+  AttachSurface(nullptr);
+  show();
 }
 
 void TForm::DoKeyDown(std::uint16_t key, TShiftState shift) {

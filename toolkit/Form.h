@@ -1,7 +1,8 @@
 // TForm: a top-level window as the application sees it. Its settings are its
 // description; its events are called by the message loop on the UI thread.
 // The form holds no native window itself: the loop gives it its size and,
-// during a paint, a canvas, and acts on its close and invalidate requests.
+// during a paint, the window's surface to present frames on, and acts on its
+// close and invalidate requests.
 // That keeps a form's handlers callable without a display.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "toolkit/Events.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/WindowSurface.h"
 
 namespace ssaver {
 
@@ -63,8 +65,8 @@ class TForm : public TObject {
   // the desktop's order (the primary first). One rect covering the whole
   // window unless the window's backend gave more.
   const std::vector<TRect>& Monitors() const noexcept { return monitors_; }
-  // The surface of the paint in progress; outside a paint it draws nowhere.
-  TCanvas& Canvas() noexcept;
+  // The window's surface during a paint; outside a paint it shows nothing.
+  TWindowSurface& Surface() noexcept;
 
   // For the toolkit (and tests): the native window's side of the form.
   void SetSize(std::int32_t width, std::int32_t height) noexcept;
@@ -74,7 +76,7 @@ class TForm : public TObject {
   }
   // The backend's monitors (empty: the whole window is one monitor again).
   void SetMonitors(std::vector<TRect> monitors);
-  void AttachCanvas(TCanvas* canvas) noexcept { canvas_ = canvas; }
+  void AttachSurface(TWindowSurface* surface) noexcept { surface_ = surface; }
   bool CloseRequested() const noexcept { return closeRequested_; }
   // True once after each Invalidate.
   bool TakeInvalidate() noexcept;
@@ -84,9 +86,9 @@ class TForm : public TObject {
   void DoCreate();
   void DoDestroy();
   void DoPaint();
-  // DoPaint on canvas; then, also when a handler throws, the canvas is let go
-  // and present shows what was drawn.
-  void PaintOn(TCanvas& canvas, const std::function<void()>& present);
+  // DoPaint on surface; then, also when a handler throws, the surface is let
+  // go and show puts what was presented on screen.
+  void PaintOn(TWindowSurface& surface, const std::function<void()>& show);
   void DoKeyDown(std::uint16_t key, TShiftState shift);
   void DoMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
   void DoMouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
@@ -104,7 +106,7 @@ class TForm : public TObject {
   bool monitorsGiven_ = false;
   bool closeRequested_ = false;
   bool invalidated_ = false;
-  TCanvas* canvas_ = nullptr;
+  TWindowSurface* surface_ = nullptr;
   std::vector<TTimer*> timers_;
 };
 

@@ -76,15 +76,4 @@ std::unique_ptr<TCanvas> TFrame::RegionCanvas(const TRect& rect) {
   return std::make_unique<TRegionCanvas>(Clip(view_, inside));
 }
 
-void BlendFrames(const TFrame& from, const TFrame& to, unsigned weight, TFrame& out) {
-  const TRgbView& a = from.View();
-  const TRgbView& b = to.View();
-  const TRgbView& o = out.View();
-  if (a.Width != b.Width || a.Height != b.Height || a.Width != o.Width || a.Height != o.Height) {
-    return;
-  }
-  const std::size_t bytes = static_cast<std::size_t>(a.Width) * 3;
-  for (std::int32_t y = 0; y < a.Height; ++y) BlendRow(a.Row(y), b.Row(y), bytes, weight, o.Row(y));
-}
-
 }  // namespace ssaver

@@ -14,6 +14,14 @@ namespace ssaver {
 
 class TFrame final : public TGraphic {
  public:
+  TFrame() = default;
+  // Moves trade pixels: the frame moved from keeps the other's memory.
+  TFrame(TFrame&& other) noexcept { Swap(other); }
+  TFrame& operator=(TFrame&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+
   // Makes it width x height and black; the memory grows only.
   void Reset(std::int32_t width, std::int32_t height);
   bool Empty() const override { return view_.Empty(); }
@@ -39,9 +47,5 @@ class TFrame final : public TGraphic {
   TPixelBuffer memory_;
   TRgbView view_;
 };
-
-// out = from + (to - from) * weight / 256, byte by byte, in 8-bit fixed
-// point (weight 0..256). The three must have one size; out may be either.
-void BlendFrames(const TFrame& from, const TFrame& to, unsigned weight, TFrame& out);
 
 }  // namespace ssaver

@@ -32,10 +32,6 @@ TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWid
   return part;
 }
 
-bool TCanvas::TextOut(std::int32_t, std::int32_t, const std::string&) {
-  return false;
-}
-
 void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t count, unsigned weight,
               std::uint8_t* out) noexcept {
   const auto w = static_cast<std::uint16_t>(std::min(weight, 256u));
@@ -47,10 +43,8 @@ void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t coun
 }
 
 TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::int32_t Y,
-                                      const TGraphic& graphic) const {
+                                      const TRgbPixels& all) const {
   TPlacedPixels placed;
-  if (graphic.Empty()) return placed;
-  const TRgbPixels all = graphic.Pixels();
   if (all.Data == nullptr) return placed;
   // The area as it lies on the surface.
   const TVisiblePart clip =
@@ -71,47 +65,13 @@ TCanvas::TPlacedPixels TCanvas::Place(const TRect& area, std::int32_t X, std::in
 }
 
 void TCanvas::DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic) {
-  const TPlacedPixels placed = Place(area, X, Y, graphic);
+  if (!graphic.Empty()) DrawPixelsIn(area, X, Y, graphic.Pixels());
+}
+
+void TCanvas::DrawPixelsIn(const TRect& area, std::int32_t X, std::int32_t Y,
+                           const TRgbPixels& pixels) {
+  const TPlacedPixels placed = Place(area, X, Y, pixels);
   if (placed.Pixels.Data != nullptr) CopyPixels(placed.Pixels, placed.DestX, placed.DestY);
-}
-
-std::optional<TCanvas::TPlacedBlend> TCanvas::PlaceBlend(std::int32_t X, std::int32_t Y,
-                                                         const TGraphic& from,
-                                                         const TGraphic& to) const {
-  if (from.ShownWidth() != to.ShownWidth() || from.ShownHeight() != to.ShownHeight()) {
-    return std::nullopt;
-  }
-  const TRect all{0, 0, Width(), Height()};
-  TPlacedBlend placed{Place(all, X, Y, from), Place(all, X, Y, to)};
-  const TPlacedPixels& a = placed.From;
-  const TPlacedPixels& b = placed.To;
-  if (a.Pixels.Data == nullptr || b.Pixels.Data == nullptr || a.DestX != b.DestX ||
-      a.DestY != b.DestY || a.Pixels.Width != b.Pixels.Width ||
-      a.Pixels.Height != b.Pixels.Height) {
-    return std::nullopt;
-  }
-  return placed;
-}
-
-void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
-                          unsigned weight) {
-  const std::optional<TPlacedBlend> placed = PlaceBlend(X, Y, from, to);
-  if (!placed) return;
-  const TPlacedPixels& a = placed->From;
-  const TPlacedPixels& b = placed->To;
-  // A band of rows at a time: a buffer that stays small, few copies.
-  constexpr std::int32_t kBand = 32;
-  const std::size_t bytes = static_cast<std::size_t>(a.Pixels.Width) * 3;
-  std::vector<std::uint8_t> band(bytes *
-                                 static_cast<std::size_t>(std::min(kBand, a.Pixels.Height)));
-  for (std::int32_t top = 0; top < a.Pixels.Height; top += kBand) {
-    const std::int32_t rows = std::min(kBand, a.Pixels.Height - top);
-    for (std::int32_t y = 0; y < rows; ++y) {
-      BlendRow(a.Pixels.At(0, top + y), b.Pixels.At(0, top + y), bytes, weight,
-               band.data() + static_cast<std::size_t>(y) * bytes);
-    }
-    CopyPixels(TRgbPixels{band.data(), a.Pixels.Width, rows, bytes}, a.DestX, a.DestY + top);
-  }
 }
 
 }  // namespace ssaver

@@ -80,7 +80,8 @@ TVisiblePart VisiblePart(std::int64_t X, std::int64_t Y, std::int32_t pictureWid
 void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t count, unsigned weight,
               std::uint8_t* out) noexcept;
 
-// A drawing surface: a window's client area during a paint, or a memory buffer.
+// A drawing surface in memory: a part of a frame (Frame.h), where pictures
+// and captions are composed. A window shows frames (WindowSurface.h).
 class TCanvas {
  public:
   TCanvas() = default;
@@ -99,41 +100,31 @@ class TCanvas {
   // Draw that leaves the surface outside area untouched (one monitor's part
   // of a window, say); X and Y are in the surface's coordinates.
   virtual void DrawIn(const TRect& area, std::int32_t X, std::int32_t Y, const TGraphic& graphic);
-  // Draws the blend of two graphics of one size (BlendRow) as Draw draws
-  // one; the surface's own pixels are written once, nothing is built the
-  // size of the graphics.
-  virtual void DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
-                           unsigned weight);
-
+  // Draw for pixels alone (a backdrop, say), placed as a graphic's are.
+  void DrawPixels(std::int32_t X, std::int32_t Y, const TRgbPixels& pixels) {
+    DrawPixelsIn(TRect{0, 0, Width(), Height()}, X, Y, pixels);
+  }
   // The pixel height of TextOut's letters (an em).
   std::int32_t FontHeight = 16;
   // Draws text (UTF-8; a byte that is not is drawn as a replacement
   // character) on one line, its top-left corner at (X, Y), clipped: light
   // letters outlined and shadowed in dark, so that they read on any picture.
-  // False when nothing could be drawn: the surface cannot blend text (only
-  // a surface in memory can) or no font was found.
-  virtual bool TextOut(std::int32_t X, std::int32_t Y, const std::string& text);
+  // False when no font was found (nothing is drawn).
+  virtual bool TextOut(std::int32_t X, std::int32_t Y, const std::string& text) = 0;
   // The height of a line of TextOut's text, outline included.
   std::int32_t TextHeight() const noexcept { return FontHeight + FontHeight / 3 + 3; }
 
  protected:
-  // The part of the graphic's pixels that lands on the surface, and where
-  // (DestX, DestY), as Draw clips it; Data is null when none does.
+  void DrawPixelsIn(const TRect& area, std::int32_t X, std::int32_t Y, const TRgbPixels& pixels);
+  // The part of pixels that lands on the surface, and where (DestX, DestY),
+  // as Draw clips it; Data is null when none does.
   struct TPlacedPixels {
     TRgbPixels Pixels;
     std::int32_t DestX = 0;
     std::int32_t DestY = 0;
   };
   TPlacedPixels Place(const TRect& area, std::int32_t X, std::int32_t Y,
-                      const TGraphic& graphic) const;
-  // Both graphics of a blend placed on the whole surface: nothing unless
-  // they are of one size and land on the same part of it.
-  struct TPlacedBlend {
-    TPlacedPixels From;
-    TPlacedPixels To;
-  };
-  std::optional<TPlacedBlend> PlaceBlend(std::int32_t X, std::int32_t Y, const TGraphic& from,
-                                         const TGraphic& to) const;
+                      const TRgbPixels& pixels) const;
   // Copies pixels that are already clipped to the surface to (destX, destY).
   virtual void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;
 };

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "toolkit/Application.h"
 #include "toolkit/NativeWindow.h"
+#include "toolkit/RunPolicy.h"
 
 namespace ssaver {
 

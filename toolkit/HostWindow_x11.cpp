@@ -11,6 +11,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/HostWindow.h"
+#include "toolkit/WindowSurface.h"
 
 // Last: the X headers' macros (None, Status, Bool, ...) clash with our names.
 #include <X11/Xlib.h>
@@ -55,10 +56,10 @@ std::vector<std::uint32_t> ChannelTable(unsigned long mask) {
   return table;
 }
 
-// A canvas over the window's image buffer during one paint.
-class TImageCanvas final : public TCanvas {
+// The window's image buffer during one paint.
+class TImageSurface final : public TWindowSurface {
  public:
-  TImageCanvas(XImage* image, const std::vector<std::uint32_t>* tables, std::uint32_t opaque)
+  TImageSurface(XImage* image, const std::vector<std::uint32_t>* tables, std::uint32_t opaque)
       : image_(image), tables_(tables), opaque_(opaque) {}
   std::int32_t Width() const override { return image_->width; }
   std::int32_t Height() const override { return image_->height; }
@@ -204,9 +205,9 @@ class THostX11Window final : public TNativeWindow {
     if (adoptedWindowGone || width_ <= 0 || height_ <= 0) return;
     form_.SetSize(width_, height_);
     MakeImage();
-    TImageCanvas canvas(image_, tables_, opaque_);
-    canvas.Fill(form_.Color);
-    form_.PaintOn(canvas, [&] { Show(); });
+    TImageSurface surface(image_, tables_, opaque_);
+    surface.Fill(form_.Color);
+    form_.PaintOn(surface, [&] { Show(); });
   }
 
  private:

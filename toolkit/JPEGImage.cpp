@@ -40,10 +40,11 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   LoadFromBytes(bytes);
 }
 
-void TJPEGImage::LoadFromBytes(std::span<const std::byte> bytes) {
+void TJPEGImage::LoadFromBytes(std::span<const std::byte> bytes, const TStopSignal* stop) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t available = bytes.size();
   TJpegDecoder decoder({data, available});
+  decoder.StopOn(stop);
   const std::int32_t width = decoder.Width();
   const std::int32_t height = decoder.Height();
   const bool viewport = viewportWidth_ > 0 && viewportHeight_ > 0;

@@ -15,6 +15,7 @@
 
 #include "picture/PixelBuffer.h"
 #include "picture/jpeg/JpegError.h"
+#include "platform/StopSignal.h"
 #include "platform/Streams.h"
 #include "toolkit/Graphics.h"
 
@@ -50,7 +51,8 @@ class TJPEGImage : public TGraphic {
   // Corrupt data that lies wholly outside the part decoded goes unnoticed.
   void LoadFromStream(TStream& stream);
   // The same from the JPEG data in bytes, decoded where they lie.
-  void LoadFromBytes(std::span<const std::byte> bytes);
+  // A decode that stop asks to end gives up with EJPEG (null: none does).
+  void LoadFromBytes(std::span<const std::byte> bytes, const TStopSignal* stop = nullptr);
 
   bool Empty() const override { return !loaded_; }
   std::int32_t Width() const override { return width_; }

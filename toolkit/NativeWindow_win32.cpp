@@ -6,7 +6,7 @@
 // as Windows' adoption of a host's window (HostWindow.h).
 #include <windows.h>
 #include <windowsx.h>
-// The canvas's TextOut, not the system's macro for TextOutW.
+// TCanvas's TextOut, not the system's macro for TextOutW.
 #undef TextOut
 
 #include <deque>
@@ -18,6 +18,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/HostWindow.h"
 #include "toolkit/NativeWindow.h"
+#include "toolkit/WindowSurface.h"
 
 namespace ssaver {
 
@@ -46,12 +47,12 @@ WPARAM CurrentKeys() {
   return keys;
 }
 
-// A canvas over the window's device context during one paint. The visible
-// part is turned into a top-down 24-bit DIB (B G R, rows padded to four
-// bytes) in a buffer that the window keeps across paints.
-class TDeviceCanvas final : public TCanvas {
+// The window's device context during one paint. What is presented is
+// turned into a top-down 24-bit DIB (B G R, rows padded to four bytes) in a
+// buffer that the window keeps across paints.
+class TDeviceSurface final : public TWindowSurface {
  public:
-  TDeviceCanvas(HDC dc, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& rows)
+  TDeviceSurface(HDC dc, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& rows)
       : dc_(dc), width_(width), height_(height), rows_(rows) {}
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
@@ -83,8 +84,8 @@ class TDeviceCanvas final : public TCanvas {
   }
 
  public:
-  // Fills what no picture covered with the colour: drawn after the pictures,
-  // so the screen never shows the background alone where a picture goes.
+  // Fills what no frame covered with the colour: drawn after the frames, so
+  // the screen never shows the background alone where a frame goes.
   void FillAround(COLORREF colour) {
     for (const RECT& drawn : drawn_) {
       ::ExcludeClipRect(dc_, drawn.left, drawn.top, drawn.right, drawn.bottom);
@@ -401,9 +402,9 @@ void TWin32Window::Paint() {
   HDC dc = ::GetDC(window_);
   if (dc == nullptr) return;
   const COLORREF colour = RGB(form_.Color.R, form_.Color.G, form_.Color.B);
-  TDeviceCanvas canvas(dc, form_.Width(), form_.Height(), rows_);
-  form_.PaintOn(canvas, [&] {
-    canvas.FillAround(colour);
+  TDeviceSurface surface(dc, form_.Width(), form_.Height(), rows_);
+  form_.PaintOn(surface, [&] {
+    surface.FillAround(colour);
     ::ReleaseDC(window_, dc);
   });
 }

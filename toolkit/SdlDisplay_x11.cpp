@@ -1,6 +1,6 @@
-// Apart from SdlWindow_posix.cpp because the X headers' macros (None, Status, ...)
+// Apart from SdlWindow_sdl.cpp because the X headers' macros (None, Status, ...)
 // clash with our names; nothing of ours may be included after them.
-#include "toolkit/SdlWindow_posix.h"
+#include "toolkit/SdlWindow_sdl.h"
 
 #include <algorithm>
 

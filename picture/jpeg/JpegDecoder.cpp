@@ -16,10 +16,19 @@ using jpeg_detail::ErrorManager;
 namespace {
 
 extern "C" {
-// Called while libjpeg consumes input; an endless run of scans is refused here.
+// libjpeg's progress hook with the stop signal of the decode, if any.
+struct Progress {
+  jpeg_progress_mgr pub{};
+  const TStopSignal* stop = nullptr;
+};
+
+// Called while libjpeg consumes input (once per row of blocks): an endless
+// run of scans is refused here, and a decode asked to stop gives up here.
 static void ProgressMonitor(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+  const auto* progress = reinterpret_cast<const Progress*>(cinfo->progress);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans ||
+      (progress->stop != nullptr && progress->stop->Stopped())) {
     cinfo->err->msg_code = JERR_BAD_PROGRESSION;
     cinfo->err->error_exit(cinfo);
   }
@@ -35,14 +44,14 @@ bool IsCmyk(J_COLOR_SPACE space) {
 struct TJpegDecoder::State {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
-  jpeg_progress_mgr progress{};
+  Progress progress{};
   bool created = false;
   bool used = false;
   mutable std::optional<TOrientation> orientation;
 
   State() {
     cinfo.err = jpeg_detail::InstallErrorManager(err);
-    progress.progress_monitor = ProgressMonitor;
+    progress.pub.progress_monitor = ProgressMonitor;
   }
   ~State() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -58,7 +67,7 @@ bool ReadHeader(State& s, const unsigned char* data, unsigned long size) {
   if (setjmp(s.err.jump) != 0) return false;
   jpeg_create_decompress(&s.cinfo);
   s.created = true;
-  s.cinfo.progress = &s.progress;
+  s.cinfo.progress = &s.progress.pub;
   jpeg_mem_src(&s.cinfo, data, size);
   // Kept for the orientation; nothing else of the metadata is looked at.
   jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -142,6 +151,10 @@ std::int32_t TJpegDecoder::Width() const noexcept {
 
 std::int32_t TJpegDecoder::Height() const noexcept {
   return static_cast<std::int32_t>(state_->cinfo.image_height);
+}
+
+void TJpegDecoder::StopOn(const TStopSignal* stop) noexcept {
+  state_->progress.stop = stop;
 }
 
 int TJpegDecoder::WarningCount() const noexcept {

@@ -16,6 +16,7 @@
 #include "picture/Orientation.h"
 #include "picture/PixelBuffer.h"
 #include "picture/jpeg/JpegError.h"
+#include "platform/StopSignal.h"
 
 namespace ssaver {
 
@@ -47,6 +48,10 @@ class TJpegDecoder {
                         std::int32_t height, TPixelBuffer& buffer);
   // Decodes the whole picture scaled by eighths/8 (1..8), each side rounded up.
   TRgbView DecodeScaled(int eighths, TPixelBuffer& buffer);
+
+  // From now on a decode gives up with EJPEG ("bad progression") once stop
+  // says so (stop outlives the decoder; null: never).
+  void StopOn(const TStopSignal* stop) noexcept;
 
   // How many warnings libjpeg gave so far.
   int WarningCount() const noexcept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +16,12 @@
 #include "archive/ArchivePassword.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/PLExcept.h"
+#include "picture/jpeg/JpegError.h"
 #include "platform/Format.h"
 #include "tests/support/ArchiveLayout.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/TestCanvas.h"
+#include "tests/toolkit/TestSurface.h"
 #include "toolkit/Application.h"
 
 namespace ssaver {
@@ -56,6 +58,7 @@ class RecordingCanvas : public TCanvas {
     std::int32_t x, y, width;
   };
   std::vector<Call> draws;
+  bool TextOut(std::int32_t, std::int32_t, const std::string&) override { return true; }
 
  protected:
   void CopyPixels(const TRgbPixels&, std::int32_t, std::int32_t) override {}
@@ -90,7 +93,7 @@ TEST(DrawPlaced, CentresThePictureInItsMonitorWithTruncatingDivision) {
     TJPEGImage picture;
     LoadPicture(picture, Jpeg(c.pictureWidth, c.pictureHeight));
     RecordingCanvas canvas(c.formWidth, c.formHeight);
-    TMainForm::DrawPlaced(canvas, picture);
+    TFrameComposer::DrawPlaced(canvas, picture);
     ASSERT_EQ(canvas.draws.size(), 1u);
     EXPECT_EQ(canvas.draws[0].x, c.x);
     EXPECT_EQ(canvas.draws[0].y, c.y);
@@ -100,12 +103,11 @@ TEST(DrawPlaced, CentresThePictureInItsMonitorWithTruncatingDivision) {
 TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
   TMainForm form;
   form.SetSize(1024, 768);
-  RecordingCanvas canvas;
-  form.AttachCanvas(&canvas);
-  form.FormPaint(form);  // no picture object
-  form.Picture = std::make_unique<TJPEGImage>();
-  form.FormPaint(form);  // an empty one
-  EXPECT_TRUE(canvas.draws.empty());
+  testing::TestSurface surface(1024, 768);
+  form.AttachSurface(&surface);
+  form.DoPaint();  // not started
+  form.AttachSurface(nullptr);
+  EXPECT_EQ(surface.copies, 0);
 }
 
 TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
@@ -125,16 +127,15 @@ TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
       {"recorded Y of 0 skips the test", {{200, 0}, {300, 400}, {300, 394}}, 2},
       {"slow drag across the screen", slowDrag, -1},
       {"negative coordinates count", {{-10, -10}, {-4, -10}}, 1},
+      // The position is recorded also by the move that closes.
+      {"recorded after closing", {{400, 300}, {420, 300}, {420, 300}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMainForm form;
     int closedAt = -1;
     for (std::size_t i = 0; i < c.moves.size(); ++i) {
-      form.FormMouseMove(form, {}, c.moves[i].first, c.moves[i].second);
-      // The position is recorded whether or not the window closes.
-      EXPECT_EQ(form.LastMouseX, c.moves[i].first);
-      EXPECT_EQ(form.LastMouseY, c.moves[i].second);
+      form.DoMouseMove({}, c.moves[i].first, c.moves[i].second);
       if (closedAt < 0 && form.CloseRequested()) closedAt = static_cast<int>(i);
     }
     EXPECT_EQ(closedAt, c.closesAt);
@@ -146,31 +147,28 @@ TEST(Mouse, MeasuresInDesktopCoordinates) {
   // is the desktop's column 0.
   TMainForm form;
   form.SetPosition(-1280, 0);
-  form.FormMouseMove(form, {}, 1280, 300);
-  EXPECT_EQ(form.LastMouseX, 0);
-  EXPECT_EQ(form.LastMouseY, 300);
-  form.FormMouseMove(form, {}, 1300, 300);  // from a held 0: not compared
+  form.DoMouseMove({}, 1280, 300);
+  form.DoMouseMove({}, 1300, 300);  // from a held 0: not compared
   EXPECT_FALSE(form.CloseRequested());
-  form.FormMouseMove(form, {}, 1306, 300);
+  form.DoMouseMove({}, 1306, 300);
   EXPECT_TRUE(form.CloseRequested());
 
   // The window's own first column is no exception there.
   TMainForm left;
   left.SetPosition(-1280, 0);
-  left.FormMouseMove(left, {}, 0, 300);
-  left.FormMouseMove(left, {}, 6, 300);
+  left.DoMouseMove({}, 0, 300);
+  left.DoMouseMove({}, 6, 300);
   EXPECT_TRUE(left.CloseRequested());
 }
 
 TEST(Mouse, AnyKeyOrButtonCloses) {
   TMainForm keyForm;
-  std::uint16_t key = 0;
-  keyForm.FormKeyDown(keyForm, key, {});
+  keyForm.DoKeyDown(0, {});
   EXPECT_TRUE(keyForm.CloseRequested());
   for (const TMouseButton button :
        {TMouseButton::Left, TMouseButton::Right, TMouseButton::Middle, TMouseButton::Other}) {
     TMainForm form;
-    form.FormMouseDown(form, button, {}, 0, 0);
+    form.DoMouseDown(button, {}, 0, 0);
     EXPECT_TRUE(form.CloseRequested());
   }
 }
@@ -178,7 +176,7 @@ TEST(Mouse, AnyKeyOrButtonCloses) {
 // A fake executable with pictures bound to it, in a folder of its own.
 class SlideshowTest : public ::testing::Test {
  protected:
-  SlideshowTest() : path_(folder_.File("slides.scr")) { form_.SetSize(1024, 768); }
+  SlideshowTest() : path_(folder_.File("slides.scr")) {}
 
   struct Entry {
     Entry(std::string n, std::string b, bool c = false, std::optional<std::string> e = {})
@@ -212,43 +210,55 @@ class SlideshowTest : public ::testing::Test {
                        static_cast<std::size_t>(out.Size()));
   }
 
-  // The running slideshow as FormCreate leaves it, for this file.
-  void Start(const std::vector<Entry>& entries) { Start(BoundBytes(entries)); }
-  void Start(const std::string& bound) {
+  // The slideshow started on this file the way the program starts it.
+  void Start(const std::vector<Entry>& entries,
+             std::chrono::milliseconds limit = kPreparationLimit) {
+    Start(BoundBytes(entries), limit);
+  }
+  void Start(const std::string& bound, std::chrono::milliseconds limit = kPreparationLimit) {
     WriteFile(bound, path_);
-    form_.Extractor = std::make_unique<TExtractFromEXE>();
-    form_.Extractor->ExeFileName = path_;
-    form_.Extractor->LoadCatalogue();
-    form_.Picture = std::make_unique<TJPEGImage>();
+    TShowPolicy policy = ChooseShowPolicy({}, nullptr);
+    policy.ArchivePath = path_;
+    form_.emplace(std::move(policy), limit);
+    form_->SetSize(1024, 768);
+    form_->DoCreate();
   }
 
-  // One tick; answers the width of the picture then held (pictures are told
-  // apart by their widths).
+  // The width of the first monitor's picture on screen (pictures are told
+  // apart by their widths); 0 for none.
+  int ShownWidth() const {
+    return form_->Shown().Pictures.empty() ? 0 : form_->Shown().Pictures[0]->Width();
+  }
+  std::int32_t Index() const { return form_->Position()->Index(); }
+
+  // One tick, its frame then shown as soon as it is ready; answers its
+  // picture's width.
   int Tick() {
-    form_.TimerTimer(form_);
-    return form_.Picture->Width();
+    form_->Timer().DoTimer();
+    form_->AwaitPrepared();
+    return ShownWidth();
   }
 
   // The picture is painted: the next one is prepared ahead, until it is ready.
   void PaintAndPrepare() {
-    testing::TestCanvas canvas(form_.Width(), form_.Height());
-    form_.AttachCanvas(&canvas);
-    form_.FormPaint(form_);
-    form_.AttachCanvas(nullptr);
-    form_.AwaitPrepared();
+    testing::TestSurface surface(form_->Width(), form_->Height());
+    form_->AttachSurface(&surface);
+    form_->DoPaint();
+    form_->AttachSurface(nullptr);
+    form_->AwaitPrepared();
   }
 
   // One tick that must fail; answers its message.
   std::string FailingTick() {
-    const std::int32_t index = form_.PictureIndex;
-    const int width = form_.Picture->Width();
-    form_.TakeInvalidate();
+    const std::int32_t index = Index();
+    const int width = ShownWidth();
+    form_->TakeInvalidate();
     try {
-      form_.TimerTimer(form_);
+      Tick();
     } catch (const Exception& error) {
-      EXPECT_EQ(form_.PictureIndex, index);
-      EXPECT_EQ(form_.Picture->Width(), width);
-      EXPECT_FALSE(form_.TakeInvalidate());
+      EXPECT_EQ(Index(), index);
+      EXPECT_EQ(ShownWidth(), width);
+      EXPECT_FALSE(form_->TakeInvalidate());
       failedSubject_ = error.Subject();
       return error.Message();
     }
@@ -259,17 +269,19 @@ class SlideshowTest : public ::testing::Test {
   const std::string kExecutable = "#!/bin/false\nnot really an executable\n";
   testing::ScratchFolder folder_;
   std::string path_;
-  TMainForm form_;
+  std::optional<TMainForm> form_;
   std::string failedSubject_;  // of the last failing tick
 };
 
 TEST_F(SlideshowTest, ShowsTheEntriesInCatalogueOrderOnePerTickAndStartsAgain) {
   Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8), true}, {"c.jpg", Jpeg(30, 8)}});
+  EXPECT_EQ(form_->Timer().Interval(), 1000u);
+  EXPECT_TRUE(form_->Timer().Enabled());
   std::vector<int> shown;
   for (int i = 0; i < 7; ++i) {
     shown.push_back(Tick());
-    EXPECT_TRUE(form_.TakeInvalidate());
-    EXPECT_EQ(form_.PictureIndex, i % 3 + 1);
+    EXPECT_TRUE(form_->TakeInvalidate());
+    EXPECT_EQ(Index(), i % 3 + 1);
   }
   EXPECT_EQ(shown, (std::vector<int>{10, 20, 30, 10, 20, 30, 10}));
 }
@@ -278,7 +290,7 @@ TEST_F(SlideshowTest, OneEntryIsShownAgainOnEveryTick) {
   Start({{"only.jpg", Jpeg(12, 8)}});
   EXPECT_EQ(Tick(), 12);
   EXPECT_EQ(Tick(), 12);
-  EXPECT_EQ(form_.PictureIndex, 1);
+  EXPECT_EQ(Index(), 1);
 }
 
 TEST_F(SlideshowTest, TwoEntriesWithOneNameBothShowTheFirst) {
@@ -288,28 +300,14 @@ TEST_F(SlideshowTest, TwoEntriesWithOneNameBothShowTheFirst) {
   EXPECT_EQ(Tick(), 42);
 }
 
-TEST_F(SlideshowTest, AnIndexOutsideTheCatalogueStartsAgainAtTheFirst) {
-  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}});
-  for (const std::int32_t index : {-1, 2, INT32_MAX, INT32_MIN}) {
-    form_.PictureIndex = index;
-    EXPECT_EQ(Tick(), 10) << index;
-    EXPECT_EQ(form_.PictureIndex, 1);
-  }
-}
-
-TEST_F(SlideshowTest, ATickWithoutReaderPictureOrEntriesDoesNothing) {
-  Start({{"a.jpg", Jpeg(10, 8)}});
-  form_.Picture.reset();
-  form_.TimerTimer(form_);
-  EXPECT_EQ(form_.PictureIndex, 0);
-  form_.Picture = std::make_unique<TJPEGImage>();
-  form_.Extractor->FileList().Clear();
-  form_.TimerTimer(form_);
-  form_.Extractor.reset();
-  form_.TimerTimer(form_);
-  EXPECT_EQ(form_.PictureIndex, 0);
-  EXPECT_TRUE(form_.Picture->Empty());
-  EXPECT_FALSE(form_.TakeInvalidate());
+TEST_F(SlideshowTest, AShowWithoutEntriesNeverTicks) {
+  Start(std::vector<Entry>{});
+  EXPECT_FALSE(form_->Timer().Enabled());
+  form_->Timer().DoTimer();  // were one to come, it does nothing
+  form_->AwaitPrepared();
+  EXPECT_EQ(ShownWidth(), 0);
+  EXPECT_TRUE(form_->ShownFrame().Empty());
+  EXPECT_FALSE(form_->TakeInvalidate());
 }
 
 TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
@@ -320,44 +318,81 @@ TEST_F(SlideshowTest, AFailingEntryIsReportedOnEveryTickAndTheShowStaysOnIt) {
   const std::string expected = FormatText("JPEG error #%d", JERR_NO_SOI);
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(FailingTick(), expected);
-  EXPECT_EQ(form_.PictureIndex, 1);
+  EXPECT_EQ(Index(), 1);
   EXPECT_EQ(failedSubject_, "notes\\x0A.txt");  // named, escaped for a terminal
 }
 
-// Prepared ahead of its time, a failing entry is reported by the tick where
-// it is due, the same way, and not before; the show holds what it showed.
+// Prepared ahead of its time, a failing entry is reported when it is due,
+// the same way, and not before; the show holds what it showed.
 TEST_F(SlideshowTest, AFailureMetWhilePreparingAheadIsReportedAtItsTick) {
   Start({{"good.jpg", Jpeg(10, 8)},
          {"bad.jpg", "plain text, not a picture"},
          {"later.jpg", Jpeg(30, 8)}});
   EXPECT_EQ(Tick(), 10);
   PaintAndPrepare();
-  EXPECT_EQ(form_.Picture->Width(), 10);
-  EXPECT_EQ(form_.PictureIndex, 1);
+  EXPECT_EQ(ShownWidth(), 10);
+  EXPECT_EQ(Index(), 1);
   const std::string expected = FormatText("JPEG error #%d", JERR_NO_SOI);
   EXPECT_EQ(FailingTick(), expected);
   EXPECT_EQ(failedSubject_, "bad.jpg");
   PaintAndPrepare();  // tried again ahead of the next tick
   EXPECT_EQ(FailingTick(), expected);
-  form_.PictureIndex = 2;
+}
+
+// A frame prepared ahead is shown only for the window it was made for.
+TEST_F(SlideshowTest, AFramePreparedForAnotherWindowIsNotShown) {
+  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}, {"c.jpg", Jpeg(30, 8)}});
+  EXPECT_EQ(Tick(), 10);
+  PaintAndPrepare();  // b at 1024x768
+  form_->SetSize(640, 480);
+  EXPECT_EQ(Tick(), 20);
+  EXPECT_EQ(form_->ShownFrame().Width(), 640);
+  PaintAndPrepare();  // c
+  EXPECT_EQ(Tick(), 30);
+  PaintAndPrepare();  // a, the next round
+  EXPECT_EQ(Tick(), 10);
+  EXPECT_EQ(Index(), 1);
+}
+
+// The UI thread never waits for a frame: a tick whose frame is not ready
+// leaves the one on screen, input is answered at once, and a picture that
+// takes longer than the limit is reported by name and skipped.
+TEST_F(SlideshowTest, APictureSlowerThanTheLimitIsSkippedWhileTheShowAnswersInput) {
+  const std::string slow = samples::SlowProgressiveJpeg(4096, 4096, 300);
+  ASSERT_LE(samples::CountScans(slow), kMaxJpegScans);
+  Start({{"good.jpg", Jpeg(10, 8)}, {"slow\x01.jpg", slow}, {"later.jpg", Jpeg(30, 8)}},
+        std::chrono::milliseconds(200));
+  EXPECT_EQ(Tick(), 10);
+  form_->TakeInvalidate();
+  form_->Timer().DoTimer();
+  EXPECT_EQ(ShownWidth(), 10);  // still the old frame
+  EXPECT_FALSE(form_->TakeInvalidate());
+  form_->DoMouseMove({}, 400, 300);
+  form_->DoMouseMove({}, 402, 300);
+  EXPECT_FALSE(form_->CloseRequested());
+  try {
+    form_->AwaitPrepared();
+    ADD_FAILURE() << "the slow picture was shown";
+  } catch (const EPictureTooSlow& error) {
+    EXPECT_EQ(error.Message(),
+              "The picture took more than 0.2 seconds of processor time to prepare");
+    EXPECT_EQ(error.Subject(), "slow\\x01.jpg");
+  }
+  EXPECT_EQ(ShownWidth(), 10);
+  EXPECT_EQ(Index(), 2);  // past it
   EXPECT_EQ(Tick(), 30);
 }
 
-// A frame prepared ahead is shown only for the position, window and
-// settings it was made for.
-TEST_F(SlideshowTest, AFramePreparedForAnotherPositionOrWindowIsNotShown) {
-  Start({{"a.jpg", Jpeg(10, 8)}, {"b.jpg", Jpeg(20, 8)}, {"c.jpg", Jpeg(30, 8)}});
+// A show ended while a slow picture is being prepared stops its preparation.
+TEST_F(SlideshowTest, EndingTheShowStopsThePreparationUnderWay) {
+  Start({{"good.jpg", Jpeg(10, 8)},
+         {"slow.jpg", samples::SlowProgressiveJpeg(4096, 4096, kMaxJpegScans)}});
   EXPECT_EQ(Tick(), 10);
-  PaintAndPrepare();  // b
-  form_.PictureIndex = 2;
-  EXPECT_EQ(Tick(), 30);
-  PaintAndPrepare();  // a, the next round
-  EXPECT_EQ(form_.PictureIndex, 3);
-  EXPECT_EQ(Tick(), 10);
-  PaintAndPrepare();  // b at 1024x768
-  form_.SetSize(640, 480);
-  EXPECT_EQ(Tick(), 20);
-  EXPECT_EQ(form_.ShownFrame().Width(), 640);
+  form_->Timer().DoTimer();  // the slow one is under way
+  form_->DoKeyDown(0, {});
+  EXPECT_TRUE(form_->CloseRequested());
+  form_->DoDestroy();
+  form_.reset();  // returns once the worker stopped, not after the decode
 }
 
 TEST_F(SlideshowTest, ACompressedEntryShortOfItsSizeIsReportedLikeAnyFailedExtraction) {
@@ -371,7 +406,7 @@ TEST_F(SlideshowTest, ACompressedEntryShortOfItsSizeIsReportedLikeAnyFailedExtra
   Start(bound);
   EXPECT_EQ(FailingTick(), "error");
   EXPECT_EQ(FailingTick(), "error");
-  EXPECT_EQ(form_.PictureIndex, 0);
+  EXPECT_EQ(Index(), 0);
 }
 
 TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
@@ -385,7 +420,7 @@ TEST_F(SlideshowTest, EncryptedEntriesOpenWithTheArchivePasswordSettingOnly) {
   EXPECT_EQ(Tick(), 30);
   EXPECT_EQ(FailingTick(), "Incorrect password for the file entry.");
   EXPECT_EQ(FailingTick(), "Incorrect password for the file entry.");
-  EXPECT_EQ(form_.PictureIndex, 3);
+  EXPECT_EQ(Index(), 3);
 }
 
 // Rebinding, breaking, renaming over or removing the file a show started
@@ -424,35 +459,31 @@ TEST(Create, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
 #endif
   for (const std::vector<std::string>& arguments : commandLines) {
     TMainForm form(PolicyFor(arguments));
-    form.FormCreate(form);
-    EXPECT_EQ(form.Extractor, nullptr);
-    EXPECT_EQ(form.Picture, nullptr);
-    EXPECT_FALSE(form.Timer.Enabled());
-    form.FormDestroy(form);
+    form.DoCreate();
+    EXPECT_EQ(form.Position(), nullptr);
+    EXPECT_FALSE(form.Timer().Enabled());
+    form.DoDestroy();
   }
 }
 
 TEST(Create, AnExecutableWithoutArchiveLeavesTheFailedStartState) {
-  // This test program has no archive bound to it.
+  // This test program, the default archive, has no archive bound to it.
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"/S"}, {"-s"}, {"--duration", "3", "/s"}}) {
     TMainForm form(PolicyFor(arguments));
-    EXPECT_FALSE(form.Timer.Enabled());
+    EXPECT_FALSE(form.Timer().Enabled());
     try {
-      form.FormCreate(form);
+      form.DoCreate();
       ADD_FAILURE() << "created without error";
     } catch (const EPLInvalidEXESignature& error) {
       EXPECT_EQ(error.Message(), "Invalid signature in EXE file, cannot extract files from it!");
     }
-    ASSERT_NE(form.Extractor, nullptr);
-    EXPECT_EQ(form.Extractor->FileList().Count(), 0);
-    EXPECT_EQ(form.Picture, nullptr);
-    EXPECT_EQ(form.PictureIndex, 0);
-    EXPECT_FALSE(form.Timer.Enabled());
+    EXPECT_EQ(form.Position(), nullptr);
+    EXPECT_FALSE(form.Timer().Enabled());
     // A tick in this state (there is none, the timer is off) would do nothing.
-    form.TimerTimer(form);
-    form.FormDestroy(form);
-    EXPECT_EQ(form.Extractor, nullptr);
+    form.Timer().DoTimer();
+    EXPECT_FALSE(form.TakeInvalidate());
+    form.DoDestroy();
   }
 }
 

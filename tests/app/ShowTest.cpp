@@ -2,7 +2,9 @@
 // frames a paint would hand to the window are read back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -11,10 +13,11 @@
 #include "app/MainFrm.h"
 #include "app/PictureDeck.h"
 #include "app/ShowPolicy.h"
+#include "app/ShowPosition.h"
 #include "archive/ArchiveWriter.h"
 #include "tests/support/Files.h"
 #include "tests/toolkit/JpegSamples.h"
-#include "tests/toolkit/TestCanvas.h"
+#include "tests/toolkit/TestSurface.h"
 
 namespace ssaver {
 namespace {
@@ -85,6 +88,34 @@ TEST(PictureDeck, AShuffledDeckHoldsEveryPictureOncePerRoundAndNeverOneTwiceInAR
   EXPECT_EQ(ordered.Entry(4), 1);  // into the next round
 }
 
+TEST(ShowPosition, FramesTakeOnePictureOrOnePerMonitorAcrossTheRoundsEnd) {
+  TShowPosition same(3, false, 1);
+  std::vector<std::vector<std::int32_t>> frames;
+  for (int i = 0; i < 4; ++i) {
+    frames.push_back(same.Due(2, false));
+    same.Advance(2, false);
+  }
+  EXPECT_EQ(frames, (std::vector<std::vector<std::int32_t>>{{0, 0}, {1, 1}, {2, 2}, {0, 0}}));
+  TShowPosition each(3, false, 1);
+  frames.clear();
+  for (int i = 0; i < 3; ++i) {
+    frames.push_back(each.Due(2, true));
+    each.Advance(2, true);
+  }
+  EXPECT_EQ(frames, (std::vector<std::vector<std::int32_t>>{{0, 1}, {2, 0}, {1, 2}}));
+  EXPECT_EQ(TShowPosition(0, true, 1).Due(2, true), std::vector<std::int32_t>{});
+}
+
+TEST(ShowPosition, AnIndexOutsideTheRoundStartsAgainAtTheFirst) {
+  TShowPosition position(2, false, 1);
+  for (const std::int32_t index : {-1, 2, INT32_MAX, INT32_MIN}) {
+    position.MoveTo(index);
+    EXPECT_EQ(position.Due(1, false), std::vector<std::int32_t>{0}) << index;
+  }
+  position.MoveTo(1);
+  EXPECT_EQ(position.Due(1, false), std::vector<std::int32_t>{1});
+}
+
 // A show of flat-coloured pictures bound to a scratch file.
 struct Colour {
   std::uint8_t r, g, b;
@@ -92,7 +123,11 @@ struct Colour {
 
 class ShowTest : public ::testing::Test {
  protected:
-  void Start(const std::vector<Colour>& colours, int width = 40, int height = 30) {
+  // The show started the way the program starts it, with the command line
+  // arguments, on a window of width x height with the given monitors.
+  void Start(const std::vector<Colour>& colours, const std::vector<std::string>& arguments,
+             std::int32_t windowWidth, std::int32_t windowHeight, std::vector<TRect> monitors = {},
+             int width = 40, int height = 30) {
     TMemoryStream out;
     const std::string image = "stand-in executable";
     out.WriteBuffer(image.data(), static_cast<std::int64_t>(image.size()));
@@ -105,23 +140,30 @@ class ShowTest : public ::testing::Test {
                       false, "");
     }
     writer.Finish();
-    const std::string path =
+    TShowPolicy policy = ChooseShowPolicy(arguments, nullptr);
+    policy.ArchivePath =
         folder_.Write("show", std::string(reinterpret_cast<const char*>(out.Memory()),
                                           static_cast<std::size_t>(out.Size())));
-    form_.Extractor = std::make_unique<TExtractFromEXE>();
-    form_.Extractor->ExeFileName = path;
-    form_.Extractor->LoadCatalogue();
-    form_.Picture = std::make_unique<TJPEGImage>();
+    form_.emplace(std::move(policy));
+    form_->SetSize(windowWidth, windowHeight);
+    form_->SetMonitors(std::move(monitors));
+    form_->DoCreate();
+  }
+
+  // One tick, its frame shown as soon as it is ready.
+  void Tick() {
+    form_->Timer().DoTimer();
+    form_->AwaitPrepared();
   }
 
   // The frame's pixel at (x, y), red channel only (the pictures differ in it).
   int RedAt(std::int32_t x, std::int32_t y) const {
-    const TRgbView& view = form_.ShownFrame().View();
+    const TRgbView& view = form_->ShownFrame().View();
     return view.Row(y)[static_cast<std::size_t>(x) * 3];
   }
 
   testing::ScratchFolder folder_;
-  TMainForm form_;
+  std::optional<TMainForm> form_;
 };
 
 // Red values far apart survive JPEG's rounding.
@@ -132,14 +174,11 @@ bool Near(int value, int expected) {
 }
 
 TEST_F(ShowTest, EachMonitorShowsItsPictureCentredInItsOwnBounds) {
-  Start(kFour);
-  form_.SetSize(300, 100);
-  form_.SetMonitors({{0, 0, 200, 100}, {200, 0, 100, 100}});
   for (const TMonitors monitors : {TMonitors::Same, TMonitors::Each}) {
     SCOPED_TRACE(MonitorsName(monitors));
-    form_.Settings.Monitors = monitors;
-    form_.PictureIndex = 0;
-    form_.TimerTimer(form_);
+    Start(kFour, {"--monitors", MonitorsName(monitors)}, 300, 100,
+          {{0, 0, 200, 100}, {200, 0, 100, 100}});
+    Tick();
     // 40x30 centred: at (80, 35) in the first, (230, 35) in the second.
     EXPECT_TRUE(Near(RedAt(100, 50), 40)) << RedAt(100, 50);
     EXPECT_TRUE(Near(RedAt(250, 50), monitors == TMonitors::Each ? 100 : 40)) << RedAt(250, 50);
@@ -148,21 +187,18 @@ TEST_F(ShowTest, EachMonitorShowsItsPictureCentredInItsOwnBounds) {
     EXPECT_EQ(RedAt(199, 50), 0);
     EXPECT_EQ(RedAt(200, 50), 0);
     EXPECT_EQ(RedAt(229, 50), 0);
-    form_.TimerTimer(form_);
+    Tick();
     EXPECT_TRUE(Near(RedAt(100, 50), monitors == TMonitors::Each ? 160 : 100));
     EXPECT_TRUE(Near(RedAt(250, 50), monitors == TMonitors::Each ? 220 : 100));
-    EXPECT_EQ(form_.PictureIndex, monitors == TMonitors::Each ? 4 : 2);
+    EXPECT_EQ(form_->Position()->Index(), monitors == TMonitors::Each ? 4 : 2);
   }
 }
 
 TEST_F(ShowTest, FillAndBlurLeaveNoBlackAndBlurKeepsTheFittedPictureInTheMiddle) {
-  Start({{200, 0, 0}}, 80, 30);
-  form_.SetSize(120, 90);
   for (const TPlacement placement : {TPlacement::Fill, TPlacement::Blur}) {
     SCOPED_TRACE(PlacementName(placement));
-    form_.Settings.Placement = placement;
-    form_.PictureIndex = 0;
-    form_.TimerTimer(form_);
+    Start({{200, 0, 0}}, {"--placement", PlacementName(placement)}, 120, 90, {}, 80, 30);
+    Tick();
     for (std::int32_t y = 0; y < 90; y += 5) {
       for (std::int32_t x = 0; x < 120; x += 5) ASSERT_GT(RedAt(x, y), 40) << x << "," << y;
     }
@@ -175,29 +211,26 @@ TEST_F(ShowTest, FillAndBlurLeaveNoBlackAndBlurKeepsTheFittedPictureInTheMiddle)
 }
 
 TEST_F(ShowTest, TheFirstTickComesAfterOneSecondAndTheNextAfterTheDuration) {
-  Start(kFour);
-  form_.SetSize(60, 40);
-  form_.Settings.DurationMs = 5000;
-  EXPECT_EQ(form_.Timer.Interval(), 1000u);
-  form_.TimerTimer(form_);
-  EXPECT_EQ(form_.Timer.Interval(), 5000u);
+  Start(kFour, {"--duration", "5"}, 60, 40);
+  EXPECT_EQ(form_->Settings().DurationMs, 5000u);
+  EXPECT_EQ(form_->Timer().Interval(), 1000u);
+  Tick();
+  EXPECT_EQ(form_->Timer().Interval(), 5000u);
 }
 
 TEST_F(ShowTest, AFadePaintsFramesBetweenTheOldPictureAndTheNew) {
-  Start(kFour);
-  form_.SetSize(60, 40);
-  form_.Settings.DurationMs = 100000;
-  form_.Settings.FadeMs = 50000;  // long enough to paint in its middle
-  form_.TimerTimer(form_);
-  EXPECT_FALSE(form_.Fading());  // the first picture comes without one
-  form_.TimerTimer(form_);
-  EXPECT_TRUE(form_.Fading());
-  testing::TestCanvas canvas(60, 40);
-  form_.AttachCanvas(&canvas);
-  form_.FormPaint(form_);
-  form_.AttachCanvas(nullptr);
+  Start(kFour, {"--duration", "100", "--fade", "50"}, 60,
+        40);  // long enough to paint in its middle
+  Tick();
+  EXPECT_FALSE(form_->Fading());  // the first picture comes without one
+  Tick();
+  EXPECT_TRUE(form_->Fading());
+  testing::TestSurface surface(60, 40);
+  form_->AttachSurface(&surface);
+  form_->DoPaint();
+  form_->AttachSurface(nullptr);
   // At the start of a long fade the old picture still shows, not the new.
-  EXPECT_TRUE(Near(canvas.At(30, 20)[0], 40)) << int{canvas.At(30, 20)[0]};
+  EXPECT_TRUE(Near(surface.At(30, 20)[0], 40)) << int{surface.At(30, 20)[0]};
 }
 
 TEST(Caption, NameWithoutExtensionDateOrBoth) {
@@ -217,21 +250,19 @@ TEST(Caption, NameWithoutExtensionDateOrBoth) {
 }
 
 TEST_F(ShowTest, ACaptionChangesOnlyTheBottomLeftCornerOfItsMonitor) {
-  Start({{120, 0, 0}}, 400, 300);
-  form_.SetSize(800, 300);
-  form_.SetMonitors({{0, 0, 400, 300}, {400, 0, 400, 300}});
-  form_.Settings.Placement = TPlacement::Fill;
-  form_.TimerTimer(form_);
-  const TRgbView& view = form_.ShownFrame().View();
+  const std::vector<TRect> monitors = {{0, 0, 400, 300}, {400, 0, 400, 300}};
+  Start({{120, 0, 0}}, {"--placement", "fill"}, 800, 300, monitors, 400, 300);
+  Tick();
+  const TRgbView& view = form_->ShownFrame().View();
   std::vector<std::uint8_t> plain;
   for (std::int32_t y = 0; y < 300; ++y) plain.insert(plain.end(), view.Row(y), view.Row(y) + 2400);
-  form_.Settings.Caption = TCaption::Name;
-  form_.PictureIndex = 0;
-  form_.TimerTimer(form_);
+  Start({{120, 0, 0}}, {"--placement", "fill", "--caption", "name"}, 800, 300, monitors, 400, 300);
+  Tick();
+  const TRgbView& captioned = form_->ShownFrame().View();
   int changed = 0;
   for (std::int32_t y = 0; y < 300; ++y) {
     for (std::int32_t x = 0; x < 800; ++x) {
-      const bool differs = std::memcmp(view.Row(y) + x * 3, &plain[(y * 800 + x) * 3], 3) != 0;
+      const bool differs = std::memcmp(captioned.Row(y) + x * 3, &plain[(y * 800 + x) * 3], 3) != 0;
       if (!differs) continue;
       ++changed;
       // Each monitor's own bottom-left corner: left third, bottom quarter.

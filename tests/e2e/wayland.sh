@@ -8,7 +8,7 @@
 #
 # Not tested: the pointer. Headless sway has no pointer device, and Debian
 # ships no client of the virtual-pointer protocol; clicks and moves reach the
-# show through the same translation as keys (SdlWindow_posix.cpp).
+# show through the same translation as keys (SdlWindow_sdl.cpp).
 source "$(dirname "$0")/lib.sh"
 
 for tool in sway swaymsg grim wtype setpriv; do

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "toolkit/Graphics.h"
+#include "toolkit/TextDrawing.h"
 
 namespace ssaver::testing {
 
@@ -22,6 +24,11 @@ class MemoryCanvas : public TCanvas {
     return &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
   }
   int copies = 0;
+
+  bool TextOut(std::int32_t X, std::int32_t Y, const std::string& text) override {
+    return DrawTextInto({rgb_.data(), width_, height_, static_cast<std::size_t>(width_) * 3}, X, Y,
+                        FontHeight, text);
+  }
 
  protected:
   virtual void Stray(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) = 0;

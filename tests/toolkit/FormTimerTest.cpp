@@ -114,13 +114,13 @@ TEST(Form, RaisesEachEventWithItselfAsSenderAndToleratesMissingHandlers) {
                                             "move -1,7", "destroy"}));
 }
 
-TEST(Form, ItsCanvasOutsideAPaintDrawsNowhere) {
+TEST(Form, ItsSurfaceOutsideAPaintShowsNothing) {
   TForm form;
   form.SetSize(800, 600);
   EXPECT_EQ(form.Width(), 800);
   EXPECT_EQ(form.Height(), 600);
-  EXPECT_EQ(form.Canvas().Width(), 0);
-  EXPECT_EQ(form.Canvas().Height(), 0);
+  EXPECT_EQ(form.Surface().Width(), 0);
+  EXPECT_EQ(form.Surface().Height(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/toolkit/TestCanvas.h"
+#include "tests/toolkit/TestSurface.h"
 
 namespace ssaver {
 namespace {
@@ -14,27 +14,28 @@ void Paint(TFrame& frame, std::uint8_t value) {
   for (std::int32_t y = 0; y < v.Height; ++y) std::memset(v.Row(y), value, v.Width * 3);
 }
 
-TEST(Frame, BlendsFromOneFrameToTheOtherInFixedPoint) {
-  TFrame from, to, out;
+TEST(WindowSurface, BlendsFromOneFrameToTheOtherInFixedPoint) {
+  TFrame from, to;
   from.Reset(5, 3);
   to.Reset(5, 3);
-  out.Reset(5, 3);
   Paint(from, 200);
   Paint(to, 40);
   const std::pair<unsigned, int> cases[] = {{0, 200}, {256, 40}, {128, 120}, {64, 160}, {999, 40}};
   for (const auto& [weight, expected] : cases) {
-    BlendFrames(from, to, weight, out);
+    testing::TestSurface surface(5, 3);
+    surface.PresentBlend(from, to, weight);
     for (std::int32_t y = 0; y < 3; ++y) {
-      for (std::int32_t x = 0; x < 15; ++x) EXPECT_EQ(out.View().Row(y)[x], expected) << weight;
+      for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(surface.At(x, y)[0], expected) << weight;
     }
   }
 }
 
-// A cross-fade drawn on a canvas lands where Draw puts either frame, clipped
-// alike, each pixel the blend of the two, and leaves the rest untouched.
-TEST(Frame, ABlendIsDrawnWhereEitherFrameWouldBeAndClippedAlike) {
+// A frame and a cross-fade are shown from the surface's top-left corner,
+// clipped alike, each pixel of a fade the blend of the two, the rest
+// untouched; frames of two sizes are not blended.
+TEST(WindowSurface, PresentsFramesAndTheirBlendClippedAlike) {
   TFrame from, to;
-  from.Reset(80, 50);  // more rows than a band of the canvas's blending
+  from.Reset(80, 50);  // more rows than a band of the default blend
   to.Reset(80, 50);
   for (std::int32_t y = 0; y < 50; ++y) {
     for (std::int32_t x = 0; x < 240; ++x) {
@@ -42,26 +43,29 @@ TEST(Frame, ABlendIsDrawnWhereEitherFrameWouldBeAndClippedAlike) {
       to.View().Row(y)[x] = static_cast<std::uint8_t>(255 - x);
     }
   }
-  const std::pair<std::int32_t, std::int32_t> places[] = {{0, 0}, {10, 7}, {-5, -9}, {30, 20}};
-  for (const auto& [left, top] : places) {
-    SCOPED_TRACE(::testing::Message() << left << "," << top);
-    testing::TestCanvas canvas(70, 60);
-    canvas.DrawBlended(left, top, from, to, 96);
-    for (std::int32_t y = 0; y < 60; ++y) {
-      for (std::int32_t x = 0; x < 70; ++x) {
-        const std::int32_t sx = x - left, sy = y - top;
-        const bool inside = sx >= 0 && sx < 80 && sy >= 0 && sy < 50;
+  for (const auto& [width, height] : {std::pair{70, 60}, {80, 50}, {100, 30}}) {
+    SCOPED_TRACE(::testing::Message() << width << "x" << height);
+    testing::TestSurface shown(width, height), faded(width, height);
+    shown.Present(to);
+    faded.PresentBlend(from, to, 96);
+    for (std::int32_t y = 0; y < height; ++y) {
+      for (std::int32_t x = 0; x < width; ++x) {
+        const bool inside = x < 80 && y < 50;
         for (int c = 0; c < 3; ++c) {
-          // Outside the frames the canvas keeps its black.
-          const int expected = inside ? (from.View().Row(sy)[sx * 3 + c] * 160 +
-                                         to.View().Row(sy)[sx * 3 + c] * 96 + 128) >>
-                                            8
-                                      : 0;
-          ASSERT_EQ(canvas.At(x, y)[c], expected) << x << "," << y;
+          // Outside the frames the surface keeps its black.
+          const int a = inside ? from.View().Row(y)[x * 3 + c] : 0;
+          const int b = inside ? to.View().Row(y)[x * 3 + c] : 0;
+          ASSERT_EQ(shown.At(x, y)[c], b) << x << "," << y;
+          ASSERT_EQ(faded.At(x, y)[c], inside ? (a * 160 + b * 96 + 128) >> 8 : 0) << x << "," << y;
         }
       }
     }
   }
+  TFrame smaller;
+  smaller.Reset(80, 49);
+  testing::TestSurface surface(80, 50);
+  surface.PresentBlend(from, smaller, 96);
+  EXPECT_EQ(surface.copies, 0);
 }
 
 // A pixel blot drawn at (x, y) of a region canvas.

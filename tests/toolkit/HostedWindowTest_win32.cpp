@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/Form.h"
+#include "toolkit/Frame.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/HostWindow.h"
 
@@ -56,8 +57,12 @@ TEST(HostedWindow, ChildCoveringTheHostPaintsTheFormCentredOnItsColour) {
   TForm form;
   form.Color = clBlack;
   const TSolid red(255, 0, 0);
+  TFrame frame;
   form.OnPaint = [&](TObject&) {
-    form.Canvas().Draw((form.Width() - red.Width()) / 2, (form.Height() - red.Height()) / 2, red);
+    frame.Reset(form.Width(), form.Height());
+    frame.RegionCanvas({0, 0, form.Width(), form.Height()})
+        ->Draw((form.Width() - red.Width()) / 2, (form.Height() - red.Height()) / 2, red);
+    form.Surface().Present(frame);
   };
   auto window = AdoptHostWindow(form, HandleOf(host));
   HWND child = ::GetWindow(host, GW_CHILD);

@@ -170,6 +170,39 @@ std::string WithRepeatedLastScan(const std::string& progressiveJpeg, int extra) 
   return out;
 }
 
+std::string SlowProgressiveJpeg(int width, int height, int scans) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  // DC; AC 1..63 to bit 1; the AC band refined by its last bit.
+  static const jpeg_scan_info script[] = {
+      {1, {0}, 0, 0, 0, 0},
+      {1, {0}, 1, 63, 0, 1},
+      {1, {0}, 1, 63, 1, 0},
+  };
+  cinfo.scan_info = script;
+  cinfo.num_scans = 3;
+  // The coefficients are written as they are: all zero, a flat grey.
+  const auto blocks = [](int side) { return static_cast<JDIMENSION>((side + 7) / 8); };
+  jvirt_barray_ptr coefficients = cinfo.mem->request_virt_barray(
+      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE, blocks(width), blocks(height), 1);
+  jpeg_write_coefficients(&cinfo, &coefficients);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  const std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return WithRepeatedLastScan(jpeg, std::max(scans - 3, 0));
+}
+
 int CountScans(const std::string& jpeg) {
   int count = 0;
   for (std::size_t at = FindMarker(jpeg, 0xDA); at != std::string::npos;

@@ -53,6 +53,15 @@ std::string WithFrameSize(std::string jpeg, std::uint16_t width, std::uint16_t h
 // A progressive file with its last scan repeated extra times before the end.
 std::string WithRepeatedLastScan(const std::string& progressiveJpeg, int extra);
 
+// A grey width x height progressive file within every limit the decoder
+// sets, that costs libjpeg tens of milliseconds a scan on a large picture:
+// a DC scan, a first AC scan, and scans - 2 AC refinement scans of the whole
+// band, all coded as end-of-band runs (every coefficient is zero), each of
+// which makes the decoder visit every coefficient of every block. The
+// encoder's scan script allows one refinement per bit; the last scan is
+// repeated in the file for the rest.
+std::string SlowProgressiveJpeg(int width, int height, int scans);
+
 // Number of scans (SOS markers) in a file.
 int CountScans(const std::string& jpeg);
 

@@ -4,7 +4,7 @@
 // output) or, unmanaged, gives it no keyboard. Its native Wayland driver
 // cannot place windows either, but can have one full-screen window per
 // output, which the compositor keeps there and gives input.
-#include "toolkit/SdlWindow_posix.h"
+#include "toolkit/SdlWindow_sdl.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

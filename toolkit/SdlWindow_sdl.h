@@ -58,7 +58,7 @@ class TSdlWindow final : public TNativeWindow {
   int displayEvents_ = -1;   // the X server's first event number of monitor changes
 };
 
-// The runtime choice of SDL's video driver (SdlVideoDriver_posix.cpp).
+// The runtime choice of SDL's video driver (SdlVideoDriver_sdl.cpp).
 
 // Before SDL's video starts: prefers the native Wayland driver in a Wayland
 // session, unless SDL_VIDEODRIVER names one.

@@ -1,4 +1,4 @@
-#include "toolkit/SdlWindow_posix.h"
+#include "toolkit/SdlWindow_sdl.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -102,47 +102,48 @@ TWindowEvent Translate(const SDL_Event& e) {
   return out;
 }
 
-// A canvas over the window surfaces of one paint, each showing its part of
-// the form's client area. The form's colour fills them unless the first
-// drawing covers all of the canvas (a show's frame does): each pixel is
-// then written once a paint.
-class TSurfaceCanvas final : public TCanvas {
+// The window surfaces of one paint, each showing its part of the form's
+// client area. The form's colour fills them unless the first frame
+// presented covers all of them (a show's frame does): each pixel is then
+// written once a paint.
+class TSdlSurface final : public TWindowSurface {
  public:
   struct TPart {
     SDL_Surface* Surface;
     TRect Area;
   };
-  TSurfaceCanvas(std::vector<TPart> parts, std::int32_t width, std::int32_t height, TColor fill)
+  TSdlSurface(std::vector<TPart> parts, std::int32_t width, std::int32_t height, TColor fill)
       : parts_(std::move(parts)), width_(width), height_(height), fill_(fill) {}
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
 
-  void DrawBlended(std::int32_t X, std::int32_t Y, const TGraphic& from, const TGraphic& to,
-                   unsigned weight) override {
-    const std::optional<TPlacedBlend> placed = PlaceBlend(X, Y, from, to);
+  // Fused: each row blended into a line that stays in the cache, then packed
+  // straight into each surface's 32-bit pixels.
+  void PresentBlend(const TFrame& from, const TFrame& to, unsigned weight) override {
     const bool direct = std::all_of(parts_.begin(), parts_.end(), [](const TPart& part) {
       return part.Surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(part.Surface);
     });
-    if (!direct || !placed) {
-      TCanvas::DrawBlended(X, Y, from, to, weight);
+    if (!direct) {
+      TWindowSurface::PresentBlend(from, to, weight);
       return;
     }
-    const TPlacedPixels& a = placed->From;
-    const TPlacedPixels& b = placed->To;
-    Covering(a.DestX, a.DestY, a.Pixels.Width, a.Pixels.Height);
-    // Blended a row at a time into a line that stays in the cache, then
-    // packed straight into each surface's 32-bit pixels.
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(a.Pixels.Width) * 3);
+    if (from.Width() != to.Width() || from.Height() != to.Height()) return;
+    const TRgbPixels a = Visible(from);
+    const TRgbPixels b = Visible(to);
+    if (a.Data == nullptr) return;
+    Covering(0, 0, a.Width, a.Height);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(a.Width) * 3);
     for (const TPart& part : parts_) {
       SDL_Surface* surface = part.Surface;
       const SDL_PixelFormat& format = *surface->format;
-      const TVisiblePart on = VisiblePart(a.DestX - part.Area.Left, a.DestY - part.Area.Top,
-                                          a.Pixels.Width, a.Pixels.Height, surface->w, surface->h);
+      const TVisiblePart on =
+          VisiblePart(-std::int64_t{part.Area.Left}, -std::int64_t{part.Area.Top}, a.Width,
+                      a.Height, surface->w, surface->h);
       if (on.Empty()) continue;
       const std::size_t bytes = static_cast<std::size_t>(on.Width) * 3;
       for (std::int32_t y = 0; y < on.Height; ++y) {
-        BlendRow(a.Pixels.At(on.SourceX, on.SourceY + y), b.Pixels.At(on.SourceX, on.SourceY + y),
-                 bytes, weight, line.data());
+        BlendRow(a.At(on.SourceX, on.SourceY + y), b.At(on.SourceX, on.SourceY + y), bytes, weight,
+                 line.data());
         auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
                                               static_cast<std::size_t>(on.DestY + y) *
                                                   static_cast<std::size_t>(surface->pitch)) +
@@ -152,7 +153,7 @@ class TSurfaceCanvas final : public TCanvas {
     }
   }
 
-  // Fills what no drawing covered; called before the surfaces are shown.
+  // Fills what no frame covered; called before the surfaces are shown.
   void Finish() {
     if (!fillPending_) return;
     fillPending_ = false;
@@ -179,7 +180,7 @@ class TSurfaceCanvas final : public TCanvas {
   }
 
  private:
-  // Before the first drawing: the fill is left out when it covers everything.
+  // Before the first frame: the fill is left out when it covers everything.
   void Covering(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     if (!fillPending_) return;
     if (x <= 0 && y <= 0 && x + width >= width_ && y + height >= height_) {
@@ -437,7 +438,7 @@ bool TSdlWindow::PollEvent(TWindowEvent& event) {
 }
 
 void TSdlWindow::Paint() {
-  std::vector<TSurfaceCanvas::TPart> parts;
+  std::vector<TSdlSurface::TPart> parts;
   for (TPane& pane : panes_) {
     SDL_Surface* surface = SDL_GetWindowSurface(pane.Window);
     if (surface == nullptr) return;
@@ -448,9 +449,9 @@ void TSdlWindow::Paint() {
     }
     parts.push_back({surface, pane.Area});
   }
-  TSurfaceCanvas canvas(std::move(parts), form_.Width(), form_.Height(), form_.Color);
-  form_.PaintOn(canvas, [&] {
-    canvas.Finish();
+  TSdlSurface surface(std::move(parts), form_.Width(), form_.Height(), form_.Color);
+  form_.PaintOn(surface, [&] {
+    surface.Finish();
     for (const TPane& pane : panes_) SDL_UpdateWindowSurface(pane.Window);
   });
 }
