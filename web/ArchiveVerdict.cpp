@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ std::uint64_t Digest(TMemoryStream& stream) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(stream.Memory());
   for (std::int64_t i = 0; i < stream.Size(); ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
+}
+
+std::string Outcome(TMemoryStream& stream);
+
+std::string Outcome(const std::vector<std::byte>& bytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return Outcome(stream);
 }
 
 std::string Outcome(TMemoryStream& stream) {
@@ -131,29 +140,23 @@ void Judge(const std::string& scratch, const std::string& path) {
                                      TExtractFromEXE reader;
                                      reader.ExeFileName = path;
                                      const TShowSettings settings = reader.ReadSettings();
-                                     ResolveSettings(settings, TPlacement::Natural);
+                                     ResolveShow(false, settings, {});
                                      return SettingsLine(settings);
                                    }).c_str());
   } else if (kind == "inflate") {
-    std::printf("  inflate %s\n", Verdict([&] {
-                                    if (bytes.size() < 4) return std::string("short");
-                                    std::int32_t u = 0;
-                                    std::memcpy(&u, bytes.data(), 4);
-                                    TMemoryStream stream;
-                                    stream.WriteBuffer(bytes.data() + 4,
-                                                       static_cast<std::int64_t>(bytes.size() - 4));
-                                    InflateEntry(u, stream);
-                                    return Outcome(stream);
-                                  }).c_str());
+    std::printf("  inflate %s\n",
+                Verdict([&] {
+                  if (bytes.size() < 4) return std::string("short");
+                  std::int32_t u = 0;
+                  std::memcpy(&u, bytes.data(), 4);
+                  return Outcome(InflateEntry(u, std::as_bytes(std::span(bytes).subspan(4))));
+                }).c_str());
   } else if (kind == "decrypt_entry") {
     for (const std::string& password : {BuiltInArchivePassword(), std::string("wrong password")}) {
-      std::printf("  decrypt %s\n", Verdict([&] {
-                                      TMemoryStream stream;
-                                      stream.WriteBuffer(bytes.data(),
-                                                         static_cast<std::int64_t>(bytes.size()));
-                                      DecryptEntry(password, stream);
-                                      return Outcome(stream);
-                                    }).c_str());
+      std::printf("  decrypt %s\n",
+                  Verdict([&] {
+                    return Outcome(DecryptEntry(password, std::as_bytes(std::span(bytes))));
+                  }).c_str());
     }
   } else {
     std::printf("  unknown kind\n");

@@ -33,7 +33,7 @@ TWebShow::TWebShow(std::string path) : password_(BuiltInArchivePassword()) {
     // A file the catalogue cannot be read from either: its load reports it.
   }
   // A page is a show standing alone: pictures at their own size by default.
-  settings_ = ResolveSettings(showsOwn, TPlacement::Natural);
+  settings_ = ResolveShow(false, showsOwn, {});
   reader_.LoadCatalogue();
 }
 
