@@ -151,8 +151,11 @@ if command -v ccache >/dev/null; then
 fi
 
 # Debian's compiler flags without the debugging information.
+# Without -g and without the prefix map of the folder it is asked in, so the
+# flags, and the cache key made of them, are the same in every checkout.
 debian_cflags() {
-  echo "$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" | sed 's/\(^\| \)-g\( \|$\)/ /g'
+  echo "$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" |
+    sed -e 's/\(^\| \)-g\( \|$\)/ /g' -e 's/-f[a-z]*-prefix-map=[^ ]*//g'
 }
 
 # lib_cmake_setup DIR BUILD [OPTION...]: configure a CMake project.
