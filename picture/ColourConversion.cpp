@@ -99,6 +99,18 @@ void ConvertToSrgb(const TRgbView& pixels, std::string_view iccProfile, bool gre
                            static_cast<cmsUInt32Number>(pixels.Height), stride, stride, 0, 0);
 }
 
+TProfileMatch ProfileMatch(std::string_view iccProfile, bool greyPixels) {
+  const Context context;
+  if (context.id == nullptr || iccProfile.empty()) return TProfileMatch::Matches;
+  const Profile profile(cmsOpenProfileFromMemTHR(context.id, iccProfile.data(),
+                                                 static_cast<cmsUInt32Number>(iccProfile.size())));
+  if (!profile) return TProfileMatch::Matches;
+  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  if (space == cmsSigGrayData && !greyPixels) return TProfileMatch::GreyOnColour;
+  if (space == cmsSigRgbData && greyPixels) return TProfileMatch::ColourOnGrey;
+  return TProfileMatch::Matches;
+}
+
 std::string SrgbCurveProfile(const TPrimaries& p) {
   const Context context;
   const cmsCIExyY white{p.WhiteX, p.WhiteY, 1.0};

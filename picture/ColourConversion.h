@@ -25,6 +25,11 @@ bool NeedsColourConversion(std::string_view iccProfile, bool greyPixels);
 // conversion cannot be set up for want of memory.
 void ConvertToSrgb(const TRgbView& pixels, std::string_view iccProfile, bool greyPixels);
 
+// Whether a readable profile is for the pixels it comes with; one for the
+// other kind is never applied, and a tool says so.
+enum class TProfileMatch { Matches, GreyOnColour, ColourOnGrey };
+TProfileMatch ProfileMatch(std::string_view iccProfile, bool greyPixels);
+
 // The chromaticities of an RGB space's primaries and white point (CIE xy).
 struct TPrimaries {
   double RedX, RedY, GreenX, GreenY, BlueX, BlueY, WhiteX, WhiteY;

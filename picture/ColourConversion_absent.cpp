@@ -10,6 +10,10 @@ bool NeedsColourConversion(std::string_view, bool) {
 
 void ConvertToSrgb(const TRgbView&, std::string_view, bool) {}
 
+TProfileMatch ProfileMatch(std::string_view, bool) {
+  return TProfileMatch::Matches;
+}
+
 std::string SrgbCurveProfile(const TPrimaries&) {
   return {};
 }

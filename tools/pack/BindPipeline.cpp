@@ -30,6 +30,7 @@ struct Prepared {
   TStoredEntry entry;
   bool scaled = false;
   bool turned = false;
+  TProfileMatch profile = TProfileMatch::Matches;
   std::int64_t bytesIn = 0;
 };
 
@@ -58,6 +59,7 @@ Prepared Prepare(const BindPicture& picture, const BindSettings& settings, Pixel
   if (!processed.bytes.empty()) source = std::as_bytes(std::span(processed.bytes));
   prepared.scaled = processed.scaled;
   prepared.turned = processed.turned;
+  prepared.profile = processed.profile;
   static const std::string kNoPassword;
   prepared.entry = StoreEntry(picture.name, source, settings.compression, settings.encrypt,
                               settings.password ? *settings.password : kNoPassword);
@@ -120,6 +122,16 @@ class Line {
   bool stopped_ = false;
 };
 
+// The warning for a picture whose colour profile was ignored, or nothing.
+std::string ProfileWarning(const BindPicture& picture, TProfileMatch match) {
+  if (match == TProfileMatch::Matches) return {};
+  const bool greyProfile = match == TProfileMatch::GreyOnColour;
+  return FormatText(
+      "ssaver-pack: warning: %s: its colour profile is for %s pixels and the picture is %s; the "
+      "profile is ignored\n",
+      picture.path.c_str(), greyProfile ? "grey" : "colour", greyProfile ? "in colour" : "grey");
+}
+
 }  // namespace
 
 unsigned DefaultJobs() {
@@ -175,6 +187,9 @@ BindTotals AddPictures(TArchiveWriter& writer, const std::vector<BindPicture>& p
       progress.Done(pictures[i].name);
       continue;
     }
+    // Here, in catalogue order, so that warnings never interleave.
+    if (const std::string warning = ProfileWarning(pictures[i], prepared.profile); !warning.empty())
+      progress.Note(warning);
     writer.AddStoredEntry(pictures[i].name, prepared.entry);
     ++totals.pictures;
     ++totals.taken[kind];

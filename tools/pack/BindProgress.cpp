@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/Format.h"
-#include "platform/StandardStreams.h"
 #include "platform/NameEscaping.h"
+#include "platform/StandardStreams.h"
 
 namespace ssaver::tools {
 namespace {
@@ -61,6 +61,12 @@ void BindProgress::Done(const std::string& name) {
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);
   drawn_ = true;
+}
+
+void BindProgress::Note(const std::string& line) {
+  Finish();
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void BindProgress::Finish() {

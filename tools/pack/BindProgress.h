@@ -18,6 +18,9 @@ class BindProgress {
 
   // One more picture is done.
   void Done(const std::string& name);
+  // Prints a whole line (a warning) on standard error, erasing the progress
+  // line first; the next picture draws it again.
+  void Note(const std::string& line);
   // Erases the line, so that what follows starts on a clean one.
   void Finish();
 

@@ -73,6 +73,7 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
     // Edge blocks that a lossless turn would cut: decode it whole and turn the pixels.
   }
   const TRgbView upright = DecodeUpright(*decoder, box, memory.out, memory.scratch);
+  result.profile = ProfileMatch(facts.iccProfile, facts.greyPixels);
   // Colour keeps its full resolution only where the source had it.
   result.bytes =
       EncodeJpeg(upright, processing.quality,

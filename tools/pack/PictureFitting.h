@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "picture/ColourConversion.h"
 #include "picture/PixelBuffer.h"
 
 namespace ssaver::tools {
@@ -36,6 +37,9 @@ struct ProcessedPicture {
   std::string bytes;  // empty: store the source bytes as they are
   bool scaled = false;
   bool turned = false;
+  // The pixels were decoded and their colour profile, for the other kind of
+  // pixels, was ignored.
+  TProfileMatch profile = TProfileMatch::Matches;
 };
 
 // Working memory of one worker, kept from picture to picture. The worker

@@ -201,6 +201,36 @@ TEST_F(BindFormatsTest, JpegPicturesInAnotherColourSpaceAreConvertedWhenReencodi
   }
 }
 
+TEST_F(BindFormatsTest, AColourProfileForOtherPixelsIsIgnoredWithAWarning) {
+  const std::string grey = samples::GreyProfile(1.0), tinting = samples::TintingProfile();
+  std::vector<std::uint8_t> red(8 * 8 * 3, 0);
+  for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  const std::vector<std::uint8_t> greyLevels(8 * 8, 128);
+  Write("red.tif",
+        samples::TinyTiff(8, 8, red, 3, 8, {{34675, 7, std::uint32_t(grey.size()), grey}}));
+  // (libpng itself drops a profile for other pixels.)
+  Write("grey.tif", samples::TinyTiff(8, 8, greyLevels, 1, 8,
+                                      {{34675, 7, std::uint32_t(tinting.size()), tinting}}));
+  // Stored as it is, never decoded: no word.
+  const std::string jpeg = samples::EncodeJpeg(samples::MakeFlatImage(16, 16, 255, 0, 0));
+  const std::string payload = std::string("ICC_PROFILE\0", 12) + char(1) + char(1) + grey;
+  const std::size_t length = payload.size() + 2;
+  Write("tagged.jpg", jpeg.substr(0, 2) + std::string("\xFF\xE2", 2) + char(length >> 8) +
+                          char(length & 0xFF) + payload + jpeg.substr(2));
+  const Outcome bound = Bind({"--jobs", "2", "red.tif", "grey.tif", "tagged.jpg"});
+  EXPECT_EQ(bound.err,
+            "ssaver-pack: warning: red.tif: its colour profile is for grey pixels and the picture "
+            "is in colour; the profile is ignored\n"
+            "ssaver-pack: warning: grey.tif: its colour profile is for colour pixels and the "
+            "picture is grey; the profile is ignored\n");
+  const samples::RgbImage redImage = samples::DecodeJpeg(Entry("red.jpg"));
+  EXPECT_GT(redImage.At(4, 4)[0], 240);
+  EXPECT_LT(redImage.At(4, 4)[1], 16);
+  const samples::RgbImage greyImage = samples::DecodeJpeg(Entry("grey.jpg"));
+  EXPECT_NEAR(greyImage.At(4, 4)[0], 128, 2);
+  EXPECT_NEAR(greyImage.At(4, 4)[2], 128, 2);
+}
+
 TEST_F(BindFormatsTest, FittedPicturesOfEveryFormatMatchImageMagicksAbove35dB) {
   // A photo-like picture, so that the comparison is of substance.
   ASSERT_EQ(Run({"convert", "-seed", "7", "-size", "480x320", "plasma:fractal", "-blur", "0x1",
