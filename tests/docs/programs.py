@@ -174,6 +174,11 @@ class Reader:
             if c == "\\":
                 i += 2
                 continue
+            if c == "#" and (i == 0 or s[i - 1] in " \t\n("):
+                # A comment (inside an array's words too) ends at its line.
+                end = s.find("\n", i)
+                i = len(s) if end < 0 else end
+                continue
             if c == "'" :
                 i = s.find("'", i + 1)
                 if i < 0:
@@ -323,8 +328,10 @@ class Calls:
         self.file = file
         self.calls = []
         self.functions = set()
-        self.runners = {}  # function -> arguments before the program
-        self.shifts = {}
+        # function -> {file: arguments before the program}; two scripts may
+        # each have a function of the same name that runs its arguments.
+        self.runners = {}
+        self.shifts = {}  # (file, function) -> arguments shifted
         self.function_calls = []  # (name, file, line, [(text, literal)])
         self.arrays = {}  # name -> its first element, when a plain word
         self.array_uses = []  # (name, file, line)
@@ -337,7 +344,10 @@ class Calls:
         while done < len(self.function_calls):
             name, file, line, args = self.function_calls[done]
             done += 1
-            skip = self.runners.get(name)
+            defined = self.runners.get(name, {})
+            skip = defined.get(file)
+            if skip is None and len(defined) == 1:
+                skip = next(iter(defined.values()))  # from a sourced library
             if skip is None or len(args) <= skip:
                 continue
             words = [Word(text, line, literal, [], False) for text, literal in args[skip:]]
@@ -345,7 +355,7 @@ class Calls:
             self._call(words)
             self.file = keep
         for name, file, line in self.array_uses:
-            if name in self.arrays:
+            if self.arrays.get(name) is not None:
                 self.calls.append((self.arrays[name], file, line))
         return self
 
@@ -455,6 +465,10 @@ class Calls:
                     first = Reader(m.group(2)).run().tokens
                     if first and first[0][0] == "word" and first[0][1].literal:
                         self.arrays[m.group(1)] = first[0][1].text
+                    elif first and first[0][0] == "word":
+                        # A program named by a path ("$bin/tool"): the array
+                        # is the command, what follows its arguments.
+                        self.arrays[m.group(1)] = None
                 i += 1  # an assignment; the command may follow
                 continue
             # A function definition: NAME ( )
@@ -505,10 +519,12 @@ class Calls:
                 if runs:
                     if self._function:
                         function = self._function[-1][0]
-                        skip = self.shifts.get(function, 0) + int(runs.group(1) or 1) - 1
-                        self.runners.setdefault(function, skip)
+                        skip = self.shifts.get((self.file, function), 0) + int(runs.group(1) or 1) - 1
+                        self.runners.setdefault(function, {}).setdefault(self.file, skip)
                     return
                 if array:
+                    if array.group(1) in self.arrays and self.arrays[array.group(1)] is None:
+                        return
                     # A command's first words from an array, assignments after them.
                     self.array_uses.append((array.group(1), self.file, first.line))
                     words = words[1:]
@@ -524,7 +540,7 @@ class Calls:
             if name == "shift" and self._function:
                 function = self._function[-1][0]
                 count = int(words[1].text) if len(words) > 1 and words[1].text.isdigit() else 1
-                self.shifts[function] = self.shifts.get(function, 0) + count
+                self.shifts[(self.file, function)] = self.shifts.get((self.file, function), 0) + count
             if name in BUILTINS or name in KEYWORDS:
                 if name == "trap" and len(words) > 1 and words[1].literal:
                     self.read(words[1].text, words[1].line)
@@ -606,7 +622,7 @@ def is_shell(path):
 
 def tree_files(source):
     shells, cpps, cmakes = [], [], []
-    for folder in ("scripts", ".ci"):
+    for folder in ("scripts", "scripts/lib", ".ci"):
         for name in sorted(os.listdir(os.path.join(source, folder))):
             path = os.path.join(source, folder, name)
             if os.path.isfile(path) and is_shell(path):
@@ -846,6 +862,10 @@ CASES = [
     ("command arrays and what follows them",
      "s=(env -u X)\n\"${s[@]}\" A=1 sway -c f", ["env", "sway"]),
     ("wine's program is not this machine's", "wine64 ssaver-pack.exe bind", ["wine64"]),
+    ("a comment in an array's words", "rows=(\n  # the build's own\n  a=1\n)\nf() { :; }\nf\nstat x",
+     ["stat"]),
+    ("an array that names a program by its path is the command",
+     'pack=("$bin/ssaver-pack")\n"${pack[@]}" settings x', []),
 ]
 
 
