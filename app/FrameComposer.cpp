@@ -5,22 +5,6 @@
 
 namespace ssaver {
 
-std::string CaptionText(TCaption caption, const std::string& name, const std::string& date) {
-  std::string shown = name.substr(0, name.rfind('.'));
-  if (shown.empty()) shown = name;  // ".jpg" alone keeps its name
-  switch (caption) {
-    case TCaption::Name:
-      return shown;
-    case TCaption::Date:
-      return date;
-    case TCaption::Both:
-      return date.empty() ? shown : shown + "  " + date;
-    case TCaption::None:
-      break;
-  }
-  return {};
-}
-
 void TFrameComposer::Compose(const TFrameLayout& layout,
                              const std::vector<const TJPEGImage*>& pictures,
                              const std::vector<std::string>& names, TFrame& frame) {

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptionText.h"
 #include "archive/ShowSettings.h"
 #include "toolkit/Frame.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/JPEGImage.h"
 
 namespace ssaver {
-
-// The caption of a picture: its entry name without the extension, the day
-// it was taken (nothing when its EXIF has none), or both.
-std::string CaptionText(TCaption caption, const std::string& name, const std::string& date);
 
 // What a frame is composed on: the window's size, its monitors (each its
 // part of the window) and the settings that change a frame's look.

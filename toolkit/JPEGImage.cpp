@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "picture/Backdrop.h"
+#include "picture/DateTaken.h"
 #include "picture/Fit.h"
 #include "picture/jpeg/JpegDecoder.h"
 
 namespace ssaver {
-
-namespace {
-
-// "YYYY:MM:DD hh:mm:ss" as "YYYY-MM-DD"; empty for anything else.
-std::string DayOfDateTaken(const std::string& takenAt) {
-  if (takenAt.size() < 10 || takenAt[4] != ':' || takenAt[7] != ':') return {};
-  for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (takenAt[i] < '0' || takenAt[i] > '9') return {};
-  }
-  return takenAt.substr(0, 4) + "-" + takenAt.substr(5, 2) + "-" + takenAt.substr(8, 2);
-}
-
-}  // namespace
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/CaptionText.h"
 #include "archive/ArchivePassword.h"
 #include "archive/EntryEncryption.h"
+#include "picture/DateTaken.h"
 #include "platform/SecureWipe.h"
 
 namespace ssaver {
@@ -72,25 +74,7 @@ bool TWebShow::TryPassword(const std::string& password) {
 }
 
 std::string WebCaptionText(TCaption caption, const std::string& name, const std::string& takenAt) {
-  std::string day;
-  bool digits = takenAt.size() >= 10 && takenAt[4] == ':' && takenAt[7] == ':';
-  for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (digits && (takenAt[i] < '0' || takenAt[i] > '9')) digits = false;
-  }
-  if (digits) day = takenAt.substr(0, 4) + "-" + takenAt.substr(5, 2) + "-" + takenAt.substr(8, 2);
-  std::string shown = name.substr(0, name.rfind('.'));
-  if (shown.empty()) shown = name;  // ".jpg" alone keeps its name
-  switch (caption) {
-    case TCaption::Name:
-      return shown;
-    case TCaption::Date:
-      return day;
-    case TCaption::Both:
-      return day.empty() ? shown : shown + "  " + day;
-    case TCaption::None:
-      break;
-  }
-  return {};
+  return CaptionText(caption, name, DayOfDateTaken(takenAt));
 }
 
 }  // namespace ssaver
