@@ -33,13 +33,17 @@ fail() {
   exit 1
 }
 
+# Microseconds since the epoch. $SECONDS counts whole seconds, so a deadline
+# of SECONDS + 1 could fall a few milliseconds after the start.
+now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
+
 # wait_until SECONDS COMMAND...: polls COMMAND until it succeeds or time runs out.
 wait_until() {
   local limit=$1
   shift
-  local deadline=$((SECONDS + limit))
+  local deadline=$(($(now_us) + limit * 1000000))
   until "$@"; do
-    ((SECONDS < deadline)) || return 1
+    (($(now_us) < deadline)) || return 1
     sleep 0.1
   done
 }
