@@ -18,9 +18,9 @@ void TFrameComposer::Compose(const TFrameLayout& layout,
 
 void TFrameComposer::DrawPlaced(TCanvas& monitor, const TJPEGImage& picture) {
   if (picture.Empty()) return;
-  monitor.DrawPixels(0, 0, picture.Backdrop());
+  monitor.Draw(0, 0, picture.Backdrop());
   monitor.Draw(CentredOrigin(monitor.Width(), picture.ShownWidth()),
-               CentredOrigin(monitor.Height(), picture.ShownHeight()), picture);
+               CentredOrigin(monitor.Height(), picture.ShownHeight()), picture.Pixels());
 }
 
 void TFrameComposer::DrawCaption(TCanvas& monitor, const std::string& text) {

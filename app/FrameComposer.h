@@ -14,7 +14,7 @@
 #include "archive/ShowSettings.h"
 #include "toolkit/Frame.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/JPEGImage.h"
+#include "picture/JPEGImage.h"
 
 namespace ssaver {
 

@@ -9,24 +9,6 @@
 
 namespace ssaver {
 
-namespace {
-
-TPicturePlacement PicturePlacementOf(TPlacement placement) {
-  switch (placement) {
-    case TPlacement::Fit:
-      return TPicturePlacement::Fit;
-    case TPlacement::Fill:
-      return TPicturePlacement::Fill;
-    case TPlacement::Blur:
-      return TPicturePlacement::Blur;
-    case TPlacement::Natural:
-      break;
-  }
-  return TPicturePlacement::Natural;
-}
-
-}  // namespace
-
 EPictureTooSlow::EPictureTooSlow(std::chrono::milliseconds limit)
     : Exception(FormatText("The picture took more than %g seconds of processor time to prepare",
                            static_cast<double>(limit.count()) / 1000)) {}
@@ -117,7 +99,7 @@ TPreparedFrame TFramePreparer::Run(TFrameRequest request,
       const std::vector<std::byte> bytes =
           archive_->ReadEntry(archive_->FileList()[read_.at(entry)], ArchivePassword);
       // Only what the monitor shows is decoded.
-      picture.SetViewport(rect.Width, rect.Height, PicturePlacementOf(layout.Placement));
+      picture.SetViewport(rect.Width, rect.Height, layout.Placement);
       picture.LoadFromBytes(bytes, &stop);
     } catch (Exception& error) {
       // The report line names the picture; the message stays as it is.

@@ -28,7 +28,7 @@
 #include "platform/StopSignal.h"
 #include "platform/WorkerThread.h"
 #include "toolkit/Frame.h"
-#include "toolkit/JPEGImage.h"
+#include "picture/JPEGImage.h"
 
 namespace ssaver {
 

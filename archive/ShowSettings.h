@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 
+#include "picture/Placement.h"
 #include "platform/Exception.h"
 
 namespace ssaver {
@@ -31,7 +32,6 @@ class ESettingsError : public Exception {
   using Exception::Exception;
 };
 
-enum class TPlacement : std::uint8_t { Natural = 0, Fit = 1, Fill = 2, Blur = 3 };
 enum class TCaption : std::uint8_t { None = 0, Name = 1, Date = 2, Both = 3 };
 enum class TMonitors : std::uint8_t { Same = 0, Each = 1 };
 

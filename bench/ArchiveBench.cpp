@@ -25,8 +25,8 @@
 #include "archive/Pelican.h"
 #include "bench/BenchData.h"
 #include "bench/BenchTable.h"
+#include "picture/JPEGImage.h"
 #include "platform/Format.h"
-#include "toolkit/JPEGImage.h"
 
 namespace ssaver::bench {
 
@@ -39,11 +39,11 @@ constexpr int kTickRepetitions = 20;
 // The screens of the ticks: the standalone show's, and the fitted show's.
 struct Screen {
   int width, height;
-  TPicturePlacement placement;
+  TPlacement placement;
   const char* label;
 };
-constexpr Screen kNaturalScreen{1024, 768, TPicturePlacement::Natural, "natural"};
-constexpr Screen kFitScreen{1920, 1080, TPicturePlacement::Fit, "fit"};
+constexpr Screen kNaturalScreen{1024, 768, TPlacement::Natural, "natural"};
+constexpr Screen kFitScreen{1920, 1080, TPlacement::Fit, "fit"};
 
 void OursInflate(benchmark::State& state, std::string path) {
   const std::vector<std::byte> packed = ReadWholeFile(path);

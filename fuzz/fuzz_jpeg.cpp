@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/JPEGImage.h"
 #include "platform/Streams.h"
 #include "tests/support/MemoryCanvas.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/JPEGImage.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class TFuzzCanvas final : public ssaver::testing::MemoryCanvas {
 
 struct Viewport {
   int width, height;
-  ssaver::TPicturePlacement placement;
+  ssaver::TPlacement placement;
 };
 
 // Loads the bytes for one viewport and draws what was loaded.
@@ -48,8 +48,8 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size, const Viewport& vie
       static_cast<std::int64_t>(w) * h > ssaver::kMaxPicturePixels || sw <= 0 || sh <= 0) {
     __builtin_trap();
   }
-  const bool fit = viewport.placement == ssaver::TPicturePlacement::Fit && viewport.width > 0 &&
-                   viewport.height > 0;
+  const bool fit =
+      viewport.placement == ssaver::TPlacement::Fit && viewport.width > 0 && viewport.height > 0;
   // Fitted: within the box, never larger than the picture.
   if (fit && (sw > viewport.width || sh > viewport.height ||
               static_cast<std::int64_t>(sw) * sh > static_cast<std::int64_t>(w) * h)) {
@@ -82,11 +82,10 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size, const Viewport& vie
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using ssaver::TPicturePlacement;
+  using ssaver::TPlacement;
   static constexpr Viewport kViewports[] = {
-      {0, 0, TPicturePlacement::Natural}, {64, 48, TPicturePlacement::Natural},
-      {7, 5, TPicturePlacement::Natural}, {64, 48, TPicturePlacement::Fit},
-      {3, 9, TPicturePlacement::Fit},
+      {0, 0, TPlacement::Natural}, {64, 48, TPlacement::Natural}, {7, 5, TPlacement::Natural},
+      {64, 48, TPlacement::Fit},   {3, 9, TPlacement::Fit},
   };
   for (const Viewport& viewport : kViewports) LoadAndDraw(data, size, viewport);
   return 0;

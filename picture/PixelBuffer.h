@@ -1,26 +1,14 @@
-// Pixels in memory: TRgbView, a view of 24-bit R G B rows, and TPixelBuffer,
-// the memory a picture is decoded into, kept across pictures so that a
-// slideshow does not fault in fresh pages for every one.
+// TPixelBuffer: the memory a picture is decoded into, kept across pictures so
+// that a slideshow does not fault in fresh pages for every one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "picture/PixelView.h"
+
 namespace ssaver {
-
-// Width x Height pixels of R G B bytes, rows top to bottom, Stride bytes apart.
-struct TRgbView {
-  std::uint8_t* Data = nullptr;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::size_t Stride = 0;
-
-  bool Empty() const noexcept { return Data == nullptr || Width <= 0 || Height <= 0; }
-  std::uint8_t* Row(std::int32_t y) const noexcept {
-    return Data + static_cast<std::size_t>(y) * Stride;
-  }
-};
 
 // Grow-only memory for pictures. Rows are padded to whole 32-byte units and the
 // block is 64-byte aligned, as vectorised decoders and resamplers like it.

@@ -12,7 +12,7 @@
 
 namespace ssaver {
 
-class TFrame final : public TGraphic {
+class TFrame final {
  public:
   TFrame() = default;
   // Moves trade pixels: the frame moved from keeps the other's memory.
@@ -24,10 +24,10 @@ class TFrame final : public TGraphic {
 
   // Makes it width x height and black; the memory grows only.
   void Reset(std::int32_t width, std::int32_t height);
-  bool Empty() const override { return view_.Empty(); }
-  std::int32_t Width() const override { return view_.Width; }
-  std::int32_t Height() const override { return view_.Height; }
-  TRgbPixels Pixels() const override;
+  bool Empty() const { return view_.Empty(); }
+  std::int32_t Width() const { return view_.Width; }
+  std::int32_t Height() const { return view_.Height; }
+  TRgbPixels Pixels() const;
   const TRgbView& View() const noexcept { return view_; }
 
   // Trades pixels with other: frames on screen and under way change places.

@@ -12,10 +12,10 @@
 
 #include "app/PictureDeck.h"
 #include "picture/Fit.h"
+#include "picture/Placement.h"
 #include "platform/NameEscaping.h"
 #include "platform/ReportLine.h"
 #include "platform/SecureWipe.h"
-#include "toolkit/Graphics.h"
 #include "web/WebShow.h"
 
 using emscripten::val;

@@ -51,8 +51,8 @@ class RecordingCanvas : public TCanvas {
       : width_(width), height_(height) {}
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
-  void DrawIn(const TRect&, std::int32_t X, std::int32_t Y, const TGraphic& graphic) override {
-    draws.push_back({X, Y, graphic.Width()});
+  void DrawIn(const TRect&, std::int32_t X, std::int32_t Y, const TRgbPixels& pixels) override {
+    if (!pixels.Empty()) draws.push_back({X, Y, pixels.Width});
   }
   struct Call {
     std::int32_t x, y, width;

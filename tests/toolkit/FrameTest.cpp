@@ -68,17 +68,11 @@ TEST(WindowSurface, PresentsFramesAndTheirBlendClippedAlike) {
   EXPECT_EQ(surface.copies, 0);
 }
 
-// A pixel blot drawn at (x, y) of a region canvas.
-class Blot final : public TGraphic {
- public:
-  Blot() { std::memset(rgb_, 255, sizeof rgb_); }
-  bool Empty() const override { return false; }
-  std::int32_t Width() const override { return 4; }
-  std::int32_t Height() const override { return 4; }
-  TRgbPixels Pixels() const override { return {rgb_, 4, 4, 12}; }
-
- private:
-  std::uint8_t rgb_[48];
+// A white 4x4 pixel blot drawn at (x, y) of a region canvas.
+struct Blot {
+  Blot() { std::memset(rgb, 255, sizeof rgb); }
+  TRgbPixels Pixels() const { return {rgb, 4, 4, 12}; }
+  std::uint8_t rgb[48];
 };
 
 TEST(Frame, ARegionCanvasNeverDrawsOutsideItsRect) {
@@ -87,7 +81,7 @@ TEST(Frame, ARegionCanvasNeverDrawsOutsideItsRect) {
   const TRect monitor{8, 2, 6, 5};
   Blot blot;
   for (const auto& [x, y] : {std::pair{-2, -2}, {4, 3}, {1, 1}}) {
-    frame.RegionCanvas(monitor)->Draw(x, y, blot);
+    frame.RegionCanvas(monitor)->Draw(x, y, blot.Pixels());
   }
   for (std::int32_t y = 0; y < 10; ++y) {
     for (std::int32_t x = 0; x < 20; ++x) {

@@ -39,7 +39,7 @@ TEST(VisiblePart, ClipsThePictureToTheSurface) {
 }
 
 // A picture whose pixel (x, y) is (x, y, 7).
-class CoordinatePicture : public TGraphic {
+class CoordinatePicture {
  public:
   CoordinatePicture(int w, int h) : w_(w), h_(h), rgb_(std::size_t(w) * h * 3) {
     for (int y = 0; y < h; ++y) {
@@ -51,10 +51,7 @@ class CoordinatePicture : public TGraphic {
       }
     }
   }
-  bool Empty() const override { return false; }
-  std::int32_t Width() const override { return w_; }
-  std::int32_t Height() const override { return h_; }
-  TRgbPixels Pixels() const override { return {rgb_.data(), w_, h_, std::size_t(w_) * 3}; }
+  TRgbPixels Pixels() const { return {rgb_.data(), w_, h_, std::size_t(w_) * 3}; }
 
  private:
   int w_, h_;
@@ -66,7 +63,7 @@ using testing::TestCanvas;
 TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
   TestCanvas canvas(40, 30);
   const CoordinatePicture picture(50, 20);
-  canvas.Draw(-6, 12, picture);
+  canvas.Draw(-6, 12, picture.Pixels());
   EXPECT_EQ(canvas.copies, 1);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
@@ -84,16 +81,10 @@ TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
 
 TEST(CanvasDraw, APictureHoldingOnlyAPartDrawsItWhereItBelongs) {
   // The 50 x 20 coordinate picture of which only columns 10..19 and rows 4..9 are held.
-  class PartialPicture : public CoordinatePicture {
-   public:
-    PartialPicture() : CoordinatePicture(50, 20) {}
-    TRgbPixels Pixels() const override {
-      TRgbPixels all = CoordinatePicture::Pixels();
-      return {all.Data + 4 * all.Stride + 10 * 3, 10, 6, all.Stride, 10, 4};
-    }
-  };
+  const CoordinatePicture picture(50, 20);
+  const TRgbPixels all = picture.Pixels();
   TestCanvas canvas(40, 30);
-  canvas.Draw(-6, 2, PartialPicture());
+  canvas.Draw(-6, 2, {all.At(10, 4), 10, 6, all.Stride, 10, 4});
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
       const bool held = x >= 4 && x < 14 && y >= 6 && y < 12;
@@ -125,7 +116,7 @@ TEST(CanvasDraw, DrawInTouchesOnlyTheAreaOnTheSurface) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestCanvas canvas(40, 30);
-    canvas.DrawIn(c.area, c.x, c.y, CoordinatePicture(50, 20));
+    canvas.DrawIn(c.area, c.x, c.y, CoordinatePicture(50, 20).Pixels());
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 40; ++x) {
         const bool inArea = x >= c.area.Left && x < c.area.Left + c.area.Width && y >= c.area.Top &&
@@ -143,17 +134,12 @@ TEST(CanvasDraw, DrawInTouchesOnlyTheAreaOnTheSurface) {
 }
 
 TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
-  class EmptyPicture : public TGraphic {
-   public:
-    bool Empty() const override { return true; }
-    std::int32_t Width() const override { return 0; }
-    std::int32_t Height() const override { return 0; }
-    TRgbPixels Pixels() const override { return {}; }
-  };
   TestCanvas canvas(10, 10);
-  canvas.Draw(0, 0, EmptyPicture());
-  canvas.Draw(10, 0, CoordinatePicture(5, 5));
-  canvas.Draw(0, -5, CoordinatePicture(5, 5));
+  const CoordinatePicture picture(5, 5);
+  canvas.Draw(0, 0, TRgbPixels{});
+  canvas.Draw(0, 0, {picture.Pixels().Data, 0, 5, 15});
+  canvas.Draw(10, 0, picture.Pixels());
+  canvas.Draw(0, -5, picture.Pixels());
   EXPECT_EQ(canvas.copies, 0);
 }
 

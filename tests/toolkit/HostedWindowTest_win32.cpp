@@ -18,15 +18,12 @@ namespace ssaver {
 namespace {
 
 // A plain 2x2 picture of one colour.
-class TSolid final : public TGraphic {
+class TSolid final {
  public:
   TSolid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     for (int i = 0; i < 4; ++i) pixels_.insert(pixels_.end(), {r, g, b});
   }
-  bool Empty() const override { return false; }
-  std::int32_t Width() const override { return 2; }
-  std::int32_t Height() const override { return 2; }
-  TRgbPixels Pixels() const override { return {pixels_.data(), 2, 2, 6}; }
+  TRgbPixels Pixels() const { return {pixels_.data(), 2, 2, 6}; }
 
  private:
   std::vector<std::uint8_t> pixels_;
@@ -61,7 +58,7 @@ TEST(HostedWindow, ChildCoveringTheHostPaintsTheFormCentredOnItsColour) {
   form.OnPaint = [&](TObject&) {
     frame.Reset(form.Width(), form.Height());
     frame.RegionCanvas({0, 0, form.Width(), form.Height()})
-        ->Draw((form.Width() - red.Width()) / 2, (form.Height() - red.Height()) / 2, red);
+        ->Draw((form.Width() - 2) / 2, (form.Height() - 2) / 2, red.Pixels());
     form.Surface().Present(frame);
   };
   auto window = AdoptHostWindow(form, HandleOf(host));

@@ -1,4 +1,4 @@
-#include "toolkit/JPEGImage.h"
+#include "picture/JPEGImage.h"
 
 #include <gtest/gtest.h>
 
@@ -210,12 +210,12 @@ TEST(JPEGImage, AnEndlessRunOfScansIsRefusedAfterTheScanLimit) {
 
 // The picture loaded for a viewport of the canvas's size and drawn centred,
 // as the slideshow does.
-void LoadAndPaint(const std::string& jpeg, TPicturePlacement placement,
-                  testing::MemoryCanvas& canvas, TJPEGImage& picture) {
+void LoadAndPaint(const std::string& jpeg, TPlacement placement, testing::MemoryCanvas& canvas,
+                  TJPEGImage& picture) {
   picture.SetViewport(canvas.Width(), canvas.Height(), placement);
   Load(picture, jpeg);
   canvas.Draw(CentredOrigin(canvas.Width(), picture.ShownWidth()),
-              CentredOrigin(canvas.Height(), picture.ShownHeight()), picture);
+              CentredOrigin(canvas.Height(), picture.ShownHeight()), picture.Pixels());
 }
 
 TEST(JPEGImage, NaturalSizeShowsExactlyThePixelsOfAWholeDecode) {
@@ -254,7 +254,7 @@ TEST(JPEGImage, NaturalSizeShowsExactlyThePixelsOfAWholeDecode) {
     const RgbImage whole = samples::DecodeJpeg(jpeg);
     testing::TestCanvas canvas(c.screenW, c.screenH);
     TJPEGImage picture;
-    LoadAndPaint(jpeg, TPicturePlacement::Natural, canvas, picture);
+    LoadAndPaint(jpeg, TPlacement::Natural, canvas, picture);
     EXPECT_EQ(picture.Width(), c.width);
     EXPECT_EQ(picture.Height(), c.height);
     // The held part is no bigger than the screen, give or take the iMCU crop.
@@ -281,7 +281,7 @@ TEST(JPEGImage, NaturalSizeShowsExactlyThePixelsOfAWholeDecode) {
 
 TEST(JPEGImage, WithoutAViewportTheWholePictureIsHeld) {
   TJPEGImage picture;
-  picture.SetViewport(0, 768, TPicturePlacement::Natural);
+  picture.SetViewport(0, 768, TPlacement::Natural);
   Load(picture, EncodeJpeg(MakeTestImage(90, 70)));
   EXPECT_EQ(picture.Pixels().Width, 90);
   EXPECT_EQ(picture.Pixels().Height, 70);
@@ -305,7 +305,7 @@ TEST(JPEGImage, FitScalesDownIntoTheViewportAndNeverEnlarges) {
     const RgbImage flat = MakeFlatImage(c.width, c.height, 30, 140, 220);
     testing::TestCanvas canvas(c.screenW, c.screenH);
     TJPEGImage picture;
-    LoadAndPaint(EncodeJpeg(flat), TPicturePlacement::Fit, canvas, picture);
+    LoadAndPaint(EncodeJpeg(flat), TPlacement::Fit, canvas, picture);
     EXPECT_EQ(picture.Width(), c.width);
     EXPECT_EQ(picture.Height(), c.height);
     EXPECT_EQ(picture.ShownWidth(), c.shownW);
@@ -349,7 +349,7 @@ TEST(JPEGImage, FitTurnsThePictureByItsExifOrientationAndNaturalSizeDoesNot) {
       const bool swapped = orientation >= 5;
       testing::TestCanvas canvas(swapped ? 16 : 32, swapped ? 32 : 16);
       TJPEGImage picture;
-      LoadAndPaint(jpeg, TPicturePlacement::Fit, canvas, picture);
+      LoadAndPaint(jpeg, TPlacement::Fit, canvas, picture);
       EXPECT_EQ(picture.ShownWidth(), canvas.Width());
       EXPECT_EQ(picture.ShownHeight(), canvas.Height());
       const int w = canvas.Width(), h = canvas.Height();
@@ -359,7 +359,7 @@ TEST(JPEGImage, FitTurnsThePictureByItsExifOrientationAndNaturalSizeDoesNot) {
       EXPECT_EQ(seen, expected[orientation]);
 
       testing::TestCanvas natural(32, 16);
-      LoadAndPaint(jpeg, TPicturePlacement::Natural, natural, picture);
+      LoadAndPaint(jpeg, TPlacement::Natural, natural, picture);
       EXPECT_EQ(std::string({name(natural.At(8, 4)), name(natural.At(24, 4)),
                              name(natural.At(8, 12)), name(natural.At(24, 12))}),
                 "RGBW");
@@ -369,7 +369,7 @@ TEST(JPEGImage, FitTurnsThePictureByItsExifOrientationAndNaturalSizeDoesNot) {
 
 TEST(JPEGImage, ReusesItsBuffersAcrossLoads) {
   TJPEGImage picture;
-  picture.SetViewport(64, 48, TPicturePlacement::Natural);
+  picture.SetViewport(64, 48, TPlacement::Natural);
   // Both fit the viewport, so the pixels start where their buffer does.
   const std::string big = EncodeJpeg(MakeTestImage(60, 40));
   const std::string small = EncodeJpeg(MakeTestImage(30, 20));

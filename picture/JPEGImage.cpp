@@ -1,4 +1,4 @@
-#include "toolkit/JPEGImage.h"
+#include "picture/JPEGImage.h"
 
 #include <algorithm>
 #include <span>
@@ -15,7 +15,7 @@ namespace ssaver {
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-void TJPEGImage::SetViewport(int width, int height, TPicturePlacement placement) {
+void TJPEGImage::SetViewport(int width, int height, TPlacement placement) {
   viewportWidth_ = width;
   viewportHeight_ = height;
   placement_ = placement;
@@ -40,17 +40,17 @@ void TJPEGImage::LoadFromBytes(std::span<const std::byte> bytes, const TStopSign
   TRgbPixels backdrop;
   TSize shown{width, height};
   const TSize box{viewportWidth_, viewportHeight_};
-  if (viewport && placement_ == TPicturePlacement::Fill) {
+  if (viewport && placement_ == TPlacement::Fill) {
     const TRgbView covering = DecodeCovering(decoder, box, work_, scratch_);
-    pixels = {covering.Data, covering.Width, covering.Height, covering.Stride};
+    pixels = covering;
     shown = {covering.Width, covering.Height};
-  } else if (viewport && placement_ != TPicturePlacement::Natural) {
+  } else if (viewport && placement_ != TPlacement::Natural) {
     const TRgbView fitted = DecodeFitted(decoder, box, work_, scratch_);
-    pixels = {fitted.Data, fitted.Width, fitted.Height, fitted.Stride};
+    pixels = fitted;
     shown = {fitted.Width, fitted.Height};
-    if (placement_ == TPicturePlacement::Blur) {
+    if (placement_ == TPlacement::Blur) {
       const TRgbView back = BlurredBackdrop(fitted, box, backdropWork_, backdropSmall_);
-      backdrop = {back.Data, back.Width, back.Height, back.Stride};
+      backdrop = back;
     }
   } else {
     // Natural size: the part of the centred picture that the viewport shows.

@@ -4,7 +4,7 @@
 // The header is read at load and its failures are EJPEG as described in
 // picture/JpegError.h; a failed load keeps the picture held before. Width()
 // and Height() are the picture's own size whatever is decoded. Of the pixels
-// only what the viewport needs is decoded (TPicturePlacement), into buffers
+// only what the viewport needs is decoded (TPlacement), into buffers
 // kept across loads that grow only when a bigger one is needed.
 #pragma once
 
@@ -14,37 +14,21 @@
 #include <string>
 
 #include "picture/PixelBuffer.h"
+#include "picture/Placement.h"
 #include "picture/jpeg/JpegError.h"
 #include "platform/StopSignal.h"
 #include "platform/Streams.h"
-#include "toolkit/Graphics.h"
 
 namespace ssaver {
 
-// How a picture is placed in its viewport.
-enum class TPicturePlacement {
-  // At its own size, centred (CentredOrigin); only the rows and columns that
-  // fall inside the viewport are decoded. EXIF orientation is ignored.
-  Natural,
-  // Scaled down to fit (never enlarged, aspect kept, Lanczos-resampled), with
-  // its EXIF orientation applied. ShownWidth()/ShownHeight() give the size.
-  Fit,
-  // Scaled to cover the viewport exactly (enlarged when smaller), the
-  // overhang cropped evenly, EXIF orientation applied.
-  Fill,
-  // As Fit, and Backdrop() holds a blurred, darkened copy covering the
-  // viewport to lay it on.
-  Blur,
-};
-
-class TJPEGImage : public TGraphic {
+class TJPEGImage {
  public:
   TJPEGImage();
-  ~TJPEGImage() override;
+  ~TJPEGImage();
 
   // The viewport of the next loads. A side <= 0 means none: the whole picture
   // is decoded at its own size (the default).
-  void SetViewport(int width, int height, TPicturePlacement placement);
+  void SetViewport(int width, int height, TPlacement placement);
 
   // Replaces the picture with the JPEG data from the stream's position to its
   // end and leaves the stream at its end. On EJPEG the picture is unchanged.
@@ -54,13 +38,16 @@ class TJPEGImage : public TGraphic {
   // A decode that stop asks to end gives up with EJPEG (null: none does).
   void LoadFromBytes(std::span<const std::byte> bytes, const TStopSignal* stop = nullptr);
 
-  bool Empty() const override { return !loaded_; }
-  std::int32_t Width() const override { return width_; }
-  std::int32_t Height() const override { return height_; }
-  std::int32_t ShownWidth() const override { return shownWidth_; }
-  std::int32_t ShownHeight() const override { return shownHeight_; }
-  TRgbPixels Pixels() const override { return pixels_; }
-  // With TPicturePlacement::Blur, the viewport-sized backdrop; else empty.
+  bool Empty() const noexcept { return !loaded_; }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  std::int32_t ShownWidth() const { return shownWidth_; }
+  std::int32_t ShownHeight() const { return shownHeight_; }
+  // The decoded pixels: all of the picture as shown, or with a natural-size
+  // viewport the part of it the viewport shows (TRgbPixels::Left, Top).
+  // Valid until the next load; empty when Empty().
+  TRgbPixels Pixels() const { return pixels_; }
+  // With TPlacement::Blur, the viewport-sized backdrop; else empty.
   TRgbPixels Backdrop() const noexcept { return backdrop_; }
 
   // The day its EXIF says it was taken, as 2026-07-14; empty when none.
@@ -72,7 +59,7 @@ class TJPEGImage : public TGraphic {
  private:
   int viewportWidth_ = 0;
   int viewportHeight_ = 0;
-  TPicturePlacement placement_ = TPicturePlacement::Natural;
+  TPlacement placement_ = TPlacement::Natural;
 
   // shown_ holds the pixels; the others are decoded into and swapped in.
   TPixelBuffer shown_, work_, scratch_;
