@@ -24,20 +24,9 @@ TMainForm::TMainForm(TShowPolicy policy, std::chrono::milliseconds preparationLi
       timer_(*this),
       fadeTimer_(*this),
       readyTimer_(*this) {
-  BorderStyle = TBorderStyle::None;
-  Color = clBlack;
-  WindowState = TWindowState::Maximized;
-  Caption = "MainForm";
   OnCreate = [this](TObject&) { FormCreate(); };
   OnDestroy = [this](TObject&) { FormDestroy(); };
   OnPaint = [this](TObject&) { FormPaint(); };
-  OnKeyDown = [this](TObject&, std::uint16_t&, TShiftState) { Close(); };
-  OnMouseDown = [this](TObject&, TMouseButton, TShiftState, std::int32_t, std::int32_t) {
-    Close();
-  };
-  OnMouseMove = [this](TObject&, TShiftState, std::int32_t x, std::int32_t y) {
-    FormMouseMove(x, y);
-  };
   timer_.SetEnabled(false);
   timer_.OnTimer = [this](TObject&) { TimerTimer(); };
   fadeTimer_.SetEnabled(false);
@@ -59,7 +48,6 @@ void TMainForm::AwaitPrepared() {
 void TMainForm::FormCreate() {
   preparer_.reset();
   position_.reset();
-  if (!policy_.Slideshow) return;
   auto archive = std::make_unique<TExtractFromEXE>();
   archive->ExeFileName = policy_.ArchivePath;
   TShowSettings showsOwn;
@@ -162,24 +150,6 @@ void TMainForm::FormPaint() {
   // is prepared now, after any fade, which so has the processor to itself.
   if (due_ || !preparer_ || preparer_->Count() == 0) return;
   preparer_->Prepare(RequestDue());
-}
-
-void TMainForm::FormMouseMove(std::int32_t clientX, std::int32_t clientY) {
-  // Measured on the desktop: one rule over every monitor.
-  const std::int32_t x = Left() + clientX;
-  const std::int32_t y = Top() + clientY;
-  const auto distance = [](std::int32_t a, std::int32_t b) {
-    const std::int64_t d = static_cast<std::int64_t>(a) - b;
-    return d < 0 ? -d : d;
-  };
-  // A coordinate of 0 means no position is held yet (or the pointer sat on
-  // the desktop's row or column 0): the test is skipped.
-  if (lastMouseX_ != 0 && lastMouseY_ != 0 &&
-      (distance(lastMouseX_, x) > 5 || distance(lastMouseY_, y) > 5)) {
-    Close();
-  }
-  lastMouseX_ = x;
-  lastMouseY_ = y;
 }
 
 }  // namespace ssaver

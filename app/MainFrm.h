@@ -1,18 +1,18 @@
 // The slideshow window, a thin form over the show's parts: its position in
 // the order (ShowPosition.h), the preparer of its frames (FramePreparer.h)
-// and the fade between them. Its policy (ShowPolicy.h) is chosen before it
-// is made; its create event, in slideshow mode, reads the show's own
-// settings, loads the catalogue of the archive the policy names and arms a
-// one-second timer. Each tick asks for the frame of the next pictures (one
+// and the fade between them, on the black window that input closes
+// (BlackScreenForm.h). It is made only for a slideshow run, once its policy
+// (ShowPolicy.h) is chosen; its create event reads the show's own settings,
+// loads the catalogue of the archive the policy names and arms a one-second
+// timer. Each tick asks for the frame of the next pictures (one
 // per monitor, the same one on each or consecutive ones) on the window as it
 // is; the timer then waits the settings' duration. The frame is prepared
 // ahead as soon as the last change is on screen, so that a tick only swaps
 // frames. The UI thread never waits for one: a tick whose frame is not ready
 // leaves the frame on screen until it is (a short timer looks). With a fade,
 // frames blended from the old to the new are painted until the fade ends,
-// and nothing else is drawn or wakes until the next tick. Any key, any
-// click, or a mouse movement of more than 5 pixels between two movement
-// events closes the window at every moment, which ends the program.
+// and nothing else is drawn or wakes until the next tick. Input closes the
+// window at every moment, as the black window's does.
 //
 // Nothing is caught here: a failure leaves its handler and is reported by
 // the toolkit at the moment its frame is due. A frame that failed is asked
@@ -25,27 +25,26 @@
 #include <memory>
 #include <optional>
 
+#include "app/BlackScreenForm.h"
 #include "app/FramePreparer.h"
 #include "app/ShowPolicy.h"
 #include "app/ShowPosition.h"
 #include "archive/ShowSettings.h"
-#include "toolkit/Form.h"
 #include "toolkit/Frame.h"
 #include "toolkit/Timer.h"
 
 namespace ssaver {
 
-class TMainForm : public TForm {
+class TMainForm : public TBlackScreenForm {
  public:
-  // The form description: borderless, black, maximised, timers off. A
-  // frame's preparation may take up to preparationLimit.
+  // A frame's preparation may take up to preparationLimit.
   explicit TMainForm(TShowPolicy policy = {},
                      std::chrono::milliseconds preparationLimit = kPreparationLimit);
   ~TMainForm() override;
 
   // What the show is doing, for tests and measurements.
   const TResolvedSettings& Settings() const noexcept { return settings_; }
-  // Null before a successful start (or when not a slideshow).
+  // Null before a successful start.
   const TShowPosition* Position() const noexcept { return position_ ? &*position_ : nullptr; }
   // The show's ticks (the loop raises them; tests may too).
   TTimer& Timer() noexcept { return timer_; }
@@ -64,7 +63,6 @@ class TMainForm : public TForm {
   void FormDestroy();
   void TimerTimer();
   void FormPaint();
-  void FormMouseMove(std::int32_t clientX, std::int32_t clientY);
   void FadeTimerTimer();
   // Shows the frame due if it is ready; else looks again shortly.
   void ShowWhenReady();
@@ -83,9 +81,6 @@ class TMainForm : public TForm {
   bool due_ = false;  // a tick asked for a frame that is not on screen yet
   bool fading_ = false;
   std::uint64_t fadeStart_ = 0;
-  // The last mouse-move position; 0 in either means none is held.
-  std::int32_t lastMouseX_ = 0;
-  std::int32_t lastMouseY_ = 0;
   // Last, so that it ends (stopping its worker) before the rest.
   std::unique_ptr<TFramePreparer> preparer_;
 };

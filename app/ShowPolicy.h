@@ -23,6 +23,7 @@ namespace ssaver {
 
 struct TShowPolicy {
   TRunPolicy Run;
+  // A slideshow (MainFrm.h); otherwise the black window alone (BlackScreenForm.h).
   bool Slideshow = true;
   // What the command line set; the show's record fills in under it.
   TShowSettings CommandLine;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/BlackScreenForm.h"
 #include "app/HostWindowChoice.h"
 #include "app/MainFrm.h"
 #include "app/ShowPolicy.h"
@@ -25,8 +26,7 @@ int main(int argc, char** argv) {
     std::printf("ssaver %s\n", kSsaverVersion);
     return 0;
   }
-  // The application needs only its own path.
-  Application.Initialize(argc > 0 ? 1 : 0, argv);
+  Application.Initialize(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   TShowPolicy policy;
   try {
     policy = ChooseShowPolicy(arguments, std::getenv("XSCREENSAVER_WINDOW"));
@@ -42,8 +42,15 @@ int main(int argc, char** argv) {
     Application.HandleException(*policy.SettingsError);
     return 1;
   }
-  TMainForm* form = nullptr;
-  Application.CreateForm(form, std::move(policy));
+  if (policy.Slideshow) {
+    TMainForm* form = nullptr;
+    Application.CreateForm(form, std::move(policy));
+  } else {
+    // Configuration, password or a preview we do not draw into: the black
+    // window alone, closed by input.
+    TBlackScreenForm* form = nullptr;
+    Application.CreateForm(form);
+  }
   Application.Run();
   return Application.ExitCode();
 }

@@ -40,10 +40,8 @@ std::string ApplicationTitleFromPath(const std::string& path) {
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize(int argc, const char* const* argv) {
-  arguments_.clear();
-  programName_ = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+void TApplication::Initialize(std::string programPath) {
+  programName_ = std::move(programPath);
   PrepareProcessForToolkit();
 }
 

@@ -57,10 +57,10 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Records the command line and sets up the process for the loop.
-  void Initialize(int argc, const char* const* argv);
-  // The arguments after the program's own path.
-  const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
+  // Sets up the process for the loop. programPath (argv[0]) names reports
+  // when the running executable's own path cannot be had. The command line
+  // is the show policy's to read, not the application's.
+  void Initialize(std::string programPath);
 
   // Chosen once, before Run.
   void SetRunPolicy(const TRunPolicy& policy) { policy_ = policy; }
@@ -101,7 +101,6 @@ class TApplication {
   void Guarded(Action&& action);
   void DestroyMainForm();
 
-  std::vector<std::string> arguments_;
   std::string programName_;
   std::string title_;
   std::unique_ptr<TForm> mainForm_;

@@ -132,7 +132,7 @@ TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TMainForm form;
+    TBlackScreenForm form;
     int closedAt = -1;
     for (std::size_t i = 0; i < c.moves.size(); ++i) {
       form.DoMouseMove({}, c.moves[i].first, c.moves[i].second);
@@ -145,7 +145,7 @@ TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
 TEST(Mouse, MeasuresInDesktopCoordinates) {
   // A window from a monitor left of the primary one: its client column 1280
   // is the desktop's column 0.
-  TMainForm form;
+  TBlackScreenForm form;
   form.SetPosition(-1280, 0);
   form.DoMouseMove({}, 1280, 300);
   form.DoMouseMove({}, 1300, 300);  // from a held 0: not compared
@@ -154,7 +154,7 @@ TEST(Mouse, MeasuresInDesktopCoordinates) {
   EXPECT_TRUE(form.CloseRequested());
 
   // The window's own first column is no exception there.
-  TMainForm left;
+  TBlackScreenForm left;
   left.SetPosition(-1280, 0);
   left.DoMouseMove({}, 0, 300);
   left.DoMouseMove({}, 6, 300);
@@ -162,12 +162,12 @@ TEST(Mouse, MeasuresInDesktopCoordinates) {
 }
 
 TEST(Mouse, AnyKeyOrButtonCloses) {
-  TMainForm keyForm;
+  TBlackScreenForm keyForm;
   keyForm.DoKeyDown(0, {});
   EXPECT_TRUE(keyForm.CloseRequested());
   for (const TMouseButton button :
        {TMouseButton::Left, TMouseButton::Right, TMouseButton::Middle, TMouseButton::Other}) {
-    TMainForm form;
+    TBlackScreenForm form;
     form.DoMouseDown(button, {}, 0, 0);
     EXPECT_TRUE(form.CloseRequested());
   }

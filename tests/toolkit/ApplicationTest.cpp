@@ -126,15 +126,5 @@ TEST_F(ReportingTest, AFormWhoseCreateEventFailsIsReportedAndKept) {
   EXPECT_EQ(boxes[0].second, "Invalid signature in central header information.");
 }
 
-TEST(Application, KeepsTheArgumentsAfterTheProgramPath) {
-  TApplication application;
-  const char* argv[] = {"/bin/ssaver", "/p", "1234"};
-  application.Initialize(3, argv);
-  EXPECT_EQ(application.Arguments(), (std::vector<std::string>{"/p", "1234"}));
-  const char* none[] = {"/bin/ssaver"};
-  application.Initialize(1, none);
-  EXPECT_TRUE(application.Arguments().empty());
-}
-
 }  // namespace
 }  // namespace ssaver
