@@ -37,6 +37,11 @@ class PackToolTest : public ::testing::Test {
     return ChildProcess(SSAVER_PACK_PATH, args, io_.Path(), Options(std::move(input)));
   }
 
+  // Runs the edit args on "show" (bound from first.jpg) while an earlier
+  // edit holds it; once the later edit says it waits, the earlier one puts
+  // its show in place (first.jpg and slow.jpg) and lets go.
+  Outcome EditWhileAnotherEdits(const std::vector<std::string>& args);
+
   // Runs ssaver-pack with args in the scratch folder; standard input is a
   // pipe that holds input, then ends; standard output goes to outPath when
   // one is given.
@@ -85,6 +90,25 @@ const std::string kJpeg(
 
 std::string Jpeg(std::string_view tail = {}) {
   return kJpeg + std::string(tail);
+}
+
+Outcome PackToolTest::EditWhileAnotherEdits(const std::vector<std::string>& args) {
+  Write("base", "image");
+  Write("first.jpg", Jpeg("first"));
+  Write("slow.jpg", Jpeg("slow"));
+  EXPECT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
+  EXPECT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
+            0);
+  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ChildProcess later = Start(args, ChildInput::Descriptor(none));
+  ::close(none);
+  EXPECT_TRUE(later.Started());
+  // Until it says it waits, or ends without waiting.
+  EXPECT_TRUE(later.WaitForErrors("waiting")) << "the second edit did not wait";
+  fs::rename(PathOf("longer"), PathOf("show"));
+  earlier.reset();
+  return later.Finish();
 }
 
 TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
@@ -152,26 +176,8 @@ TEST_F(PackToolTest, BindListExtractRoundTripsEveryKindOfEntry) {
 // An edit waits while another holds the show, then starts from the show the
 // other one left: no picture of either is lost.
 TEST_F(PackToolTest, EditsOfOneShowTakeTurns) {
-  Write("base", "image");
-  Write("first.jpg", Jpeg("first"));
   Write("quick.jpg", Jpeg("quick"));
-  Write("slow.jpg", Jpeg("slow"));
-  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
-  // What an earlier edit leaves: the show with one more entry.
-  ASSERT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
-            0);
-
-  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
-  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ChildProcess later = Start({"add", "show", "quick.jpg"}, ChildInput::Descriptor(none));
-  ::close(none);
-  ASSERT_TRUE(later.Started());
-  // Until it says it waits, or ends without waiting.
-  EXPECT_TRUE(later.WaitForErrors("waiting")) << "the second edit did not wait";
-  // The earlier edit puts its show in place and lets go.
-  fs::rename(PathOf("longer"), PathOf("show"));
-  earlier.reset();
-  const Outcome outcome = later.Finish();
+  const Outcome outcome = EditWhileAnotherEdits({"add", "show", "quick.jpg"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
   EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\nquick.jpg\n");
@@ -804,22 +810,7 @@ TEST_F(PackToolTest, AnUnusablePasswordSettingStopsOnlyEncryption) {
 // before it reads the show (so no edit of either is lost), and only where the
 // show may be written. Printing needs neither.
 TEST_F(PackToolTest, SettingsTakeTheEditLockAndItsPermissionRule) {
-  Write("base", "image");
-  Write("first.jpg", Jpeg("first"));
-  Write("slow.jpg", Jpeg("slow"));
-  ASSERT_EQ(Pack({"bind", "--output", "show", "--base", "base", "first.jpg"}).status, 0);
-  ASSERT_EQ(Pack({"bind", "--output", "longer", "--base", "base", "first.jpg", "slow.jpg"}).status,
-            0);
-
-  auto earlier = std::make_unique<TEditLock>(PathOf("show").string(), nullptr);
-  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ChildProcess later = Start({"settings", "show", "--duration", "4"}, ChildInput::Descriptor(none));
-  ::close(none);
-  ASSERT_TRUE(later.Started());
-  EXPECT_TRUE(later.WaitForErrors("waiting")) << "settings did not wait";
-  fs::rename(PathOf("longer"), PathOf("show"));
-  earlier.reset();
-  const Outcome outcome = later.Finish();
+  const Outcome outcome = EditWhileAnotherEdits({"settings", "show", "--duration", "4"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "ssaver-pack: waiting for another edit of show to end\n");
   EXPECT_EQ(Pack({"list", "show"}).out, "first.jpg\nslow.jpg\n");
