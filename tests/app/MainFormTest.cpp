@@ -107,7 +107,7 @@ TEST(FormPaint, LeavesTheWindowBlackWithoutAPicture) {
   form.AttachSurface(&surface);
   form.DoPaint();  // not started
   form.AttachSurface(nullptr);
-  EXPECT_EQ(surface.copies, 0);
+  EXPECT_EQ(surface.copies(), 0);
 }
 
 TEST(Mouse, ClosesOnAMoveOfMoreThanFivePixelsBetweenTwoEvents) {
@@ -451,18 +451,16 @@ TShowPolicy PolicyFor(const std::vector<std::string>& arguments) {
   return ChooseShowPolicy(arguments, nullptr);
 }
 
-TEST(Create, AnyOtherCommandLineLoadsNothingAndLeavesTheTimerOff) {
+// Such a run shows the black window alone (BlackScreenForm.h): no archive is
+// read, no timer runs.
+TEST(Create, AnyOtherCommandLineIsNoSlideshow) {
   std::vector<std::vector<std::string>> commandLines = {{"/c"}, {"/a"}, {"/s", "x"}};
 #ifndef _WIN32
   // On Windows "/p HWND" is the settings dialog's preview, a hosted show.
   commandLines.push_back({"/p", "1234"});
 #endif
   for (const std::vector<std::string>& arguments : commandLines) {
-    TMainForm form(PolicyFor(arguments));
-    form.DoCreate();
-    EXPECT_EQ(form.Position(), nullptr);
-    EXPECT_FALSE(form.Timer().Enabled());
-    form.DoDestroy();
+    EXPECT_FALSE(PolicyFor(arguments).Slideshow) << arguments[0];
   }
 }
 

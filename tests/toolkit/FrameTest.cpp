@@ -65,7 +65,7 @@ TEST(WindowSurface, PresentsFramesAndTheirBlendClippedAlike) {
   smaller.Reset(80, 49);
   testing::TestSurface surface(80, 50);
   surface.PresentBlend(from, smaller, 96);
-  EXPECT_EQ(surface.copies, 0);
+  EXPECT_EQ(surface.copies(), 0);
 }
 
 // A white 4x4 pixel blot drawn at (x, y) of a region canvas.

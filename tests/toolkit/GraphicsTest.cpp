@@ -64,7 +64,7 @@ TEST(CanvasDraw, CopiesOnlyTheVisiblePartToItsPlace) {
   TestCanvas canvas(40, 30);
   const CoordinatePicture picture(50, 20);
   canvas.Draw(-6, 12, picture.Pixels());
-  EXPECT_EQ(canvas.copies, 1);
+  EXPECT_EQ(canvas.copies(), 1);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
       const std::uint8_t* p = canvas.At(x, y);
@@ -140,7 +140,7 @@ TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
   canvas.Draw(0, 0, {picture.Pixels().Data, 0, 5, 15});
   canvas.Draw(10, 0, picture.Pixels());
   canvas.Draw(0, -5, picture.Pixels());
-  EXPECT_EQ(canvas.copies, 0);
+  EXPECT_EQ(canvas.copies(), 0);
 }
 
 }  // namespace

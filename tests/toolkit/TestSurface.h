@@ -5,43 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "tests/support/RgbMemory.h"
 #include "toolkit/WindowSurface.h"
 
 namespace ssaver::testing {
 
 class TestSurface final : public TWindowSurface {
  public:
-  TestSurface(std::int32_t width, std::int32_t height)
-      : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 0) {}
-  std::int32_t Width() const override { return width_; }
-  std::int32_t Height() const override { return height_; }
-  const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
-    return &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
-  }
-  int copies = 0;
+  TestSurface(std::int32_t width, std::int32_t height) : memory_(width, height) {}
+  std::int32_t Width() const override { return memory_.Width(); }
+  std::int32_t Height() const override { return memory_.Height(); }
+  const std::uint8_t* At(std::int32_t x, std::int32_t y) const { return memory_.At(x, y); }
+  int copies() const noexcept { return memory_.copies; }
 
  protected:
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
-    ++copies;
-    if (destX < 0 || destY < 0 || source.Width <= 0 || source.Height <= 0 ||
-        std::int64_t{destX} + source.Width > width_ ||
-        std::int64_t{destY} + source.Height > height_) {
+    if (!memory_.Copy(source, destX, destY)) {
       ADD_FAILURE() << "a copy of " << source.Width << "x" << source.Height << " at " << destX
-                    << "," << destY << " outside the surface of " << width_ << "x" << height_;
-      return;
-    }
-    for (std::int32_t row = 0; row < source.Height; ++row) {
-      std::memcpy(&rgb_[(static_cast<std::size_t>(destY + row) * width_ + destX) * 3],
-                  source.At(0, row), static_cast<std::size_t>(source.Width) * 3);
+                    << "," << destY << " outside the surface of " << Width() << "x" << Height();
     }
   }
 
  private:
-  std::int32_t width_, height_;
-  std::vector<std::uint8_t> rgb_;
+  RgbMemory memory_;
 };
 
 }  // namespace ssaver::testing
