@@ -75,7 +75,7 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size, const Viewport& vie
         {cw - 1, ch - 1},
         {-sw, 0},
         {cw, ch}};
-    for (const auto& place : places) canvas.Draw(place[0], place[1], picture);
+    for (const auto& place : places) canvas.Draw(place[0], place[1], picture.Pixels());
   }
 }
 
