@@ -186,10 +186,11 @@
 
   function prepare(me) {
     me.preparedAt = performance.now();
+    const { placement } = show;
     me.next = (async () => {
       const { index } = await ask({ type: 'entry', position: me.position });
       const frame = await ask({ type: 'compose', index, width: me.width, height: me.height,
-        placement: show.placement, caption: show.caption });
+        placement });
       return { index, frame };
     })();
   }
