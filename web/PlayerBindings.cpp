@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PictureDeck.h"
 #include "picture/BackdropBlur.h"
 #include "picture/Fit.h"
 #include "picture/jpeg/JpegDecoder.h"
+#include "picture/jpeg/JpegMetadata.h"
 #include "platform/NameEscaping.h"
 #include "platform/ReportLine.h"
 #include "platform/SecureWipe.h"
@@ -123,8 +126,17 @@ val ReadPicture(std::int32_t index) {
     const TCaption caption = show->Settings().Caption;
     const bool dated = caption == TCaption::Date || caption == TCaption::Both;
     val out = val::object();
-    out.set("bytes",
-            val(emscripten::typed_memory_view(held.size(), held.data())).call<val>("slice"));
+    // The browser is given no EXIF: it would turn the picture by its own
+    // reading of the orientation, where the show's reading decides.
+    const std::optional<std::string> bare = WithoutJpegMetadata(held);
+    if (bare) {
+      out.set("bytes", val(emscripten::typed_memory_view(
+                               bare->size(), reinterpret_cast<const std::uint8_t*>(bare->data())))
+                           .call<val>("slice"));
+    } else {
+      out.set("bytes",
+              val(emscripten::typed_memory_view(held.size(), held.data())).call<val>("slice"));
+    }
     out.set("width", header->Width());
     out.set("height", header->Height());
     out.set("orientation", static_cast<int>(header->Orientation()));
@@ -179,60 +191,33 @@ void DeckNextRound() {
   deck->NextRound();
 }
 
-// Where the stored part (left, top, width x height) of a stored W x H
-// picture lies once orientation has turned the picture.
-TCrop TurnedPart(TOrientation orientation, std::int32_t W, std::int32_t H, std::int32_t left,
-                 std::int32_t top, std::int32_t width, std::int32_t height) {
-  const std::int32_t right = W - left - width, bottom = H - top - height;
+// The canvas transform (a, b, c, d, e, f) that draws a picture as stored so
+// that it shows turned by orientation, its turned w x h lying at (0, 0).
+val TurnTransform(TOrientation orientation, std::int32_t w, std::int32_t h) {
+  int m[6] = {1, 0, 0, 1, 0, 0};
   switch (orientation) {
     case TOrientation::Normal:
       break;
     case TOrientation::MirrorHorizontal:
-      return {right, top, {width, height}};
-    case TOrientation::Rotate180:
-      return {right, bottom, {width, height}};
-    case TOrientation::MirrorVertical:
-      return {left, bottom, {width, height}};
-    case TOrientation::Transpose:
-      return {top, left, {height, width}};
-    case TOrientation::Rotate90:
-      return {bottom, left, {height, width}};
-    case TOrientation::Transverse:
-      return {bottom, right, {height, width}};
-    case TOrientation::Rotate270:
-      return {top, right, {height, width}};
-  }
-  return {left, top, {width, height}};
-}
-
-// The canvas transform (a, b, c, d, e, f) that draws a turned w x h picture
-// as it is stored, its top-left corner at (x, y): the turn undone.
-val UnturnTransform(TOrientation orientation, std::int32_t x, std::int32_t y, std::int32_t w,
-                    std::int32_t h) {
-  int m[6] = {1, 0, 0, 1, x, y};
-  switch (orientation) {
-    case TOrientation::Normal:
-      break;
-    case TOrientation::MirrorHorizontal:
-      m[0] = -1, m[4] = x + w;
+      m[0] = -1, m[4] = w;
       break;
     case TOrientation::Rotate180:
-      m[0] = -1, m[3] = -1, m[4] = x + w, m[5] = y + h;
+      m[0] = -1, m[3] = -1, m[4] = w, m[5] = h;
       break;
     case TOrientation::MirrorVertical:
-      m[3] = -1, m[5] = y + h;
+      m[3] = -1, m[5] = h;
       break;
     case TOrientation::Transpose:
       m[0] = 0, m[1] = 1, m[2] = 1, m[3] = 0;
       break;
     case TOrientation::Rotate90:
-      m[0] = 0, m[1] = -1, m[2] = 1, m[3] = 0, m[5] = y + h;
+      m[0] = 0, m[1] = 1, m[2] = -1, m[3] = 0, m[4] = w;
       break;
     case TOrientation::Transverse:
-      m[0] = 0, m[1] = -1, m[2] = -1, m[3] = 0, m[4] = x + w, m[5] = y + h;
+      m[0] = 0, m[1] = -1, m[2] = -1, m[3] = 0, m[4] = w, m[5] = h;
       break;
     case TOrientation::Rotate270:
-      m[0] = 0, m[1] = 1, m[2] = -1, m[3] = 0, m[4] = x + w;
+      m[0] = 0, m[1] = -1, m[2] = 1, m[3] = 0, m[5] = h;
       break;
   }
   val out = val::array();
@@ -240,64 +225,84 @@ val UnturnTransform(TOrientation orientation, std::int32_t x, std::int32_t y, st
   return out;
 }
 
+TOrientation OrientationOf(int value) {
+  return value >= 1 && value <= 8 ? static_cast<TOrientation>(value) : TOrientation::Normal;
+}
+
+// The size, as stored, a picture stored width x height and turned by
+// orientation (the EXIF value) is decoded at to be fitted into (fit, blur) or
+// to cover (fill) a box: the DCT scale the native show decodes it at.
+val DecodeSize(std::string placement, std::int32_t width, std::int32_t height, int orientationValue,
+               std::int32_t boxWidth, std::int32_t boxHeight) {
+  const TSize stored{width, height};
+  TSize box{boxWidth, boxHeight};
+  if (SwapsAxes(OrientationOf(orientationValue))) std::swap(box.Width, box.Height);
+  const int eighths = placement == "fill" ? CoveringDctEighths(stored, box)
+                                          : DctEighthsFor(stored, FitSize(stored, box));
+  val out = val::object();
+  out.set("width", ScaledSide(width, eighths));
+  out.set("height", ScaledSide(height, eighths));
+  return out;
+}
+
 // Where a picture stored width x height, turned by orientation (the EXIF
 // value), goes in a box, as the native show places it. The browser decodes
-// it turned: the part of the turned picture to decode (sx, sy, sw, sh) and
-// where it goes (dx, dy, dw, dh). At natural size the picture is shown as
-// stored, the turn ignored: turn is the transform that draws the decoded
-// part so. Fit, fill and blur apply the turn; blur adds the part of the
-// fitted picture its backdrop covers the box with (bx, by, bw, bh) and the
-// size the backdrop is blurred at (tw, th).
+// it as stored (its EXIF is not given to it), at natural size or, for fit,
+// fill and blur, scaled to decodedWidth x decodedHeight: the part of the
+// decoded picture to use (sx, sy, sw, sh), the size it is resized to (rw,
+// rh), the transform that turns it (turn, absent when it needs no turn) and
+// where the turned picture goes (dx, dy, dw, dh). At natural size the turn
+// is ignored. Blur adds the part of the turned fitted picture its backdrop
+// covers the box with (bx, by, bw, bh) and the size the backdrop is blurred
+// at (tw, th).
 val Place(std::string placement, std::int32_t width, std::int32_t height, int orientationValue,
-          std::int32_t boxWidth, std::int32_t boxHeight) {
-  const TOrientation orientation = orientationValue >= 1 && orientationValue <= 8
-                                       ? static_cast<TOrientation>(orientationValue)
-                                       : TOrientation::Normal;
+          std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t decodedWidth,
+          std::int32_t decodedHeight) {
   val out = val::object();
-  const TSize box{boxWidth, boxHeight};
+  const auto set = [&](const char* x, const char* y, std::int32_t a, std::int32_t b) {
+    out.set(x, a);
+    out.set(y, b);
+  };
   if (placement == "natural") {
     const TVisiblePart part =
         VisiblePart(CentredOrigin(boxWidth, width), CentredOrigin(boxHeight, height), width, height,
                     boxWidth, boxHeight);
-    const TCrop turned =
-        TurnedPart(orientation, width, height, part.SourceX, part.SourceY, part.Width, part.Height);
-    out.set("sx", turned.Left);
-    out.set("sy", turned.Top);
-    out.set("sw", turned.Size.Width);
-    out.set("sh", turned.Size.Height);
-    out.set("dx", part.DestX);
-    out.set("dy", part.DestY);
-    out.set("dw", part.Width);
-    out.set("dh", part.Height);
-    out.set("turn", UnturnTransform(orientation, part.DestX, part.DestY, part.Width, part.Height));
+    set("sx", "sy", part.SourceX, part.SourceY);
+    set("sw", "sh", part.Width, part.Height);
+    set("rw", "rh", part.Width, part.Height);
+    set("dx", "dy", part.DestX, part.DestY);
+    set("dw", "dh", part.Width, part.Height);
     return out;
   }
-  const TSize picture = SwapsAxes(orientation) ? TSize{height, width} : TSize{width, height};
-  TCrop source{0, 0, picture};
-  TSize shown = picture;
+  const TOrientation orientation = OrientationOf(orientationValue);
+  const bool sideways = SwapsAxes(orientation);
+  const TSize box{boxWidth, boxHeight};
+  // As stored: the box turned back, the picture cropped and resized in it.
+  const TSize storedBox = sideways ? TSize{boxHeight, boxWidth} : box;
+  const TSize decoded{decodedWidth, decodedHeight};
+  TCrop source{0, 0, decoded};
+  TSize resized;
   if (placement == "fill") {
-    source = CoverCrop(picture, box);
-    shown = box;
+    source = CoverCrop(decoded, storedBox);
+    resized = storedBox;
   } else {
-    shown = FitSize(picture, box);
+    resized = FitSize({width, height}, storedBox);
   }
-  out.set("sx", source.Left);
-  out.set("sy", source.Top);
-  out.set("sw", source.Size.Width);
-  out.set("sh", source.Size.Height);
-  out.set("dx", CentredOrigin(boxWidth, shown.Width));
-  out.set("dy", CentredOrigin(boxHeight, shown.Height));
-  out.set("dw", shown.Width);
-  out.set("dh", shown.Height);
+  const TSize shown = sideways ? TSize{resized.Height, resized.Width} : resized;
+  set("sx", "sy", source.Left, source.Top);
+  set("sw", "sh", source.Size.Width, source.Size.Height);
+  set("rw", "rh", resized.Width, resized.Height);
+  set("dx", "dy", CentredOrigin(boxWidth, shown.Width), CentredOrigin(boxHeight, shown.Height));
+  set("dw", "dh", shown.Width, shown.Height);
+  if (orientation != TOrientation::Normal) {
+    out.set("turn", TurnTransform(orientation, shown.Width, shown.Height));
+  }
   if (placement == "blur") {
     const TCrop back = CoverCrop(shown, box);
-    out.set("bx", back.Left);
-    out.set("by", back.Top);
-    out.set("bw", back.Size.Width);
-    out.set("bh", back.Size.Height);
+    set("bx", "by", back.Left, back.Top);
+    set("bw", "bh", back.Size.Width, back.Size.Height);
     const TSize tiny = BackdropSmallSize(box);
-    out.set("tw", tiny.Width);
-    out.set("th", tiny.Height);
+    set("tw", "th", tiny.Width, tiny.Height);
   }
   return out;
 }
@@ -341,6 +346,7 @@ EMSCRIPTEN_BINDINGS(ssaver_player) {
   emscripten::function("newDeck", &NewDeck);
   emscripten::function("deckEntry", &DeckEntry);
   emscripten::function("deckNextRound", &DeckNextRound);
+  emscripten::function("decodeSize", &DecodeSize);
   emscripten::function("place", &Place);
   emscripten::function("blurBackdrop", &BlurBackdrop);
   emscripten::function("reportName", &ReportName);

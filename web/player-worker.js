@@ -49,20 +49,45 @@ function drawCaption(ctx, text, height) {
   ctx.globalAlpha = 1;
 }
 
-// Decodes the picture as p places it. The browser always turns a picture
-// by its EXIF orientation; at natural size p's transform turns it back.
-async function decode(blob, p, placement, facts) {
-  const turned = { imageOrientation: 'from-image' };
-  if (placement === 'natural') {
-    return createImageBitmap(blob, p.sx, p.sy, p.sw, p.sh, turned);
+// Decodes the picture and places it as the module says: the picture, turned
+// by its EXIF orientation where the placement turns it, and its placement p.
+// The browser is given the picture without its EXIF, so it decodes it as
+// stored. Fitted, filled and blurred pictures are decoded at the DCT scale
+// the native show decodes them at (ImageDecoder decodes at the largest scale
+// whose area is not above the size asked), then cropped and resized; where
+// the browser has no ImageDecoder, whole.
+async function decode(facts, job) {
+  const { width, height, placement } = job;
+  const place = (w, h) => module.place(placement, facts.width, facts.height, facts.orientation,
+    width, height, w, h);
+  let decoder = null, frame = null, source, p;
+  try {
+    if (placement !== 'natural' && typeof ImageDecoder === 'function') {
+      const size = module.decodeSize(placement, facts.width, facts.height, facts.orientation,
+        width, height);
+      decoder = new ImageDecoder({ data: facts.bytes, type: 'image/jpeg',
+        desiredWidth: size.width, desiredHeight: size.height });
+      frame = (await decoder.decode()).image;
+      source = frame;
+      p = place(frame.displayWidth, frame.displayHeight);
+    } else {
+      source = new Blob([facts.bytes], { type: 'image/jpeg' });
+      p = place(facts.width, facts.height);
+    }
+    const options = p.rw === p.sw && p.rh === p.sh ? {}
+      : { resizeWidth: p.rw, resizeHeight: p.rh, resizeQuality: 'high' };
+    const picture = await createImageBitmap(source, p.sx, p.sy, p.sw, p.sh, options);
+    if (!p.turn) return { p, picture };
+    const turned = new OffscreenCanvas(p.dw, p.dh);
+    const t = turned.getContext('2d');
+    t.setTransform(...p.turn);
+    t.drawImage(picture, 0, 0);
+    picture.close();
+    return { p, picture: turned.transferToImageBitmap() };
+  } finally {
+    if (frame) frame.close();
+    if (decoder) decoder.close();
   }
-  const resize = { ...turned, resizeWidth: p.dw, resizeHeight: p.dh, resizeQuality: 'high' };
-  const turnedWidth = facts.orientation >= 5 ? facts.height : facts.width;
-  const turnedHeight = facts.orientation >= 5 ? facts.width : facts.height;
-  if (p.sx === 0 && p.sy === 0 && p.sw === turnedWidth && p.sh === turnedHeight) {
-    return createImageBitmap(blob, resize);
-  }
-  return createImageBitmap(blob, p.sx, p.sy, p.sw, p.sh, resize);
 }
 
 async function compose(job) {
@@ -71,10 +96,9 @@ async function compose(job) {
   const read = performance.now();
   if (facts.error !== undefined) return facts;
   const { width, height } = job;
-  const p = module.place(job.placement, facts.width, facts.height, facts.orientation, width, height);
-  let picture;
+  let p, picture;
   try {
-    picture = await decode(new Blob([facts.bytes], { type: 'image/jpeg' }), p, job.placement, facts);
+    ({ p, picture } = await decode(facts, job));
   } catch (e) {
     // The browser's decoder gives no reason: the native decoder's is told.
     const failure = module.pictureFailure(job.placement, width, height);
@@ -89,13 +113,7 @@ async function compose(job) {
   ctx.fillStyle = '#000';
   ctx.fillRect(0, 0, width, height);
   if (job.placement === 'blur') drawBackdrop(ctx, picture, p, width, height);
-  if (p.turn) {
-    ctx.setTransform(...p.turn);
-    ctx.drawImage(picture, 0, 0);
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-  } else {
-    ctx.drawImage(picture, p.dx, p.dy);
-  }
+  ctx.drawImage(picture, p.dx, p.dy);
   picture.close();
   drawCaption(ctx, facts.caption, height);
   const composed = performance.now();
