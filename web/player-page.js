@@ -97,7 +97,7 @@
     if (!show || show.count === 0) return;
     const size = screenSize();
     const me = early = { show, width: size.width, height: size.height, position: 0, next: null };
-    me.deck = ask({ type: 'deck', count: show.count, shuffle: show.shuffle,
+    ask({ type: 'deck', count: show.count, shuffle: show.shuffle,
       seed: Math.floor(Math.random() * 2 ** 52) });
     prepare(me);
   }

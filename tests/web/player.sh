@@ -36,23 +36,37 @@ done
 # A picture larger than the screen, stored lying on its side with the EXIF
 # orientation that turns it upright (6, a quarter turn clockwise): at natural
 # size the show ignores the turn, fitted and filled it applies it.
+# with_orientation IN OUT VALUE: IN with an APP1 Exif segment right after its
+# start of image: one IFD, one entry, Orientation (0x0112) SHORT VALUE.
+with_orientation() {
+  python3 - "$@" <<'PY'
+import struct, sys
+source, out, value = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(source, "rb").read()
+tiff = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", 1) + \
+    struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + struct.pack("<I", 0)
+payload = b"Exif\x00\x00" + tiff
+open(out, "wb").write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + data[2:])
+PY
+}
 mkdir -p "$work/turned"
 convert -size 1600x900 gradient:'#d04010'-'#1040d0' -fill '#f0f0f0' -draw 'circle 300,250 300,400' \
-  -fill '#20c020' -draw 'rectangle 1000,500 1500,850' -quality 92 "$work/turned/turned.jpg"
-python3 - "$work/turned/turned.jpg" <<'PY'
-import struct, sys
-path = sys.argv[1]
-data = open(path, "rb").read()
-# An APP1 Exif segment right after the start of image: one IFD, one entry,
-# Orientation (0x0112) SHORT 6.
-tiff = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", 1) + \
-    struct.pack("<HHIHH", 0x0112, 3, 1, 6, 0) + struct.pack("<I", 0)
-payload = b"Exif\x00\x00" + tiff
-open(path, "wb").write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + data[2:])
-PY
+  -fill '#20c020' -draw 'rectangle 1000,500 1500,850' -quality 92 "$work/turned/plain.jpg"
+with_orientation "$work/turned/plain.jpg" "$work/turned/turned.jpg" 6
 for placement in natural fit fill; do
   "${pack[@]}" bind --output "$work/$placement-turned.show" "$work/turned/turned.jpg" >/dev/null
   "${pack[@]}" settings "$work/$placement-turned.show" --placement "$placement" --duration 60 >/dev/null
+done
+# Every other orientation, on a picture smaller than the screen: fitted, it
+# is only turned.
+mkdir -p "$work/orient"
+convert -size 480x270 gradient:'#d04010'-'#1040d0' -fill '#f0f0f0' -draw 'circle 90,75 90,120' \
+  -fill '#20c020' -draw 'rectangle 300,150 450,255' -quality 92 "$work/orient/plain.jpg"
+orientations=(2 3 4 5 7 8)
+for value in "${orientations[@]}"; do
+  with_orientation "$work/orient/plain.jpg" "$work/orient/$value.jpg" "$value"
+  "${pack[@]}" bind --output "$work/orientation-$value.show" "$work/orient/$value.jpg" >/dev/null
+  "${pack[@]}" settings "$work/orientation-$value.show" --placement fit --duration 60 >/dev/null
 done
 # Pictures the decoder refuses, in the show's own bytes: one that is no JPEG
 # at all (its first bytes overwritten) and one whose header reads but whose
@@ -150,9 +164,9 @@ native_shot() {
   wait_app "$app_pid" 10
 }
 xdotool mousemove 0 0
-for placement in natural fit fill blur caption natural-turned fit-turned fill-turned; do
-  native_shot "$placement"
-done
+shots=(natural fit fill blur caption natural-turned fit-turned fill-turned)
+for value in "${orientations[@]}"; do shots+=("orientation-$value"); done
+for name in "${shots[@]}"; do native_shot "$name"; done
 # The native show's report of a picture that does not decode: "TITLE: NAME:
 # MESSAGE." on standard error, once its first tick has come.
 native_picture_error() {
@@ -192,7 +206,7 @@ psnr() {
   value=$(compare -metric PSNR "$1" "$2" null: 2>&1 || true)
   echo "${value%% *}"
 }
-for name in natural fit fill blur caption natural-turned fit-turned fill-turned; do
+for name in "${shots[@]}"; do
   value=$(psnr "$work/native-$name.png" "$work/web-$name.png")
   echo "web.player: $name: PSNR $value dB against the native show" >&2
   [[ $value == inf ]] || awk -v v="$value" 'BEGIN { exit !(v >= 30) }' ||

@@ -58,7 +58,7 @@ const test = (name, body) => cases.push({ name, body });
 
 test('placements look as the native show does', async (page) => {
   for (const placement of ['natural', 'fit', 'fill', 'blur', 'natural-turned', 'fit-turned',
-    'fill-turned']) {
+    'fill-turned', ...[2, 3, 4, 5, 7, 8].map((value) => `orientation-${value}`)]) {
     await load(page, `${placement}.show`);
     await play(page, 1, placement);
     await page.screenshot({ path: path.join(work, `web-${placement}.png`) });
