@@ -8,16 +8,6 @@
 
 namespace ssaver {
 
-int DctEighthsFor(TSize picture, TSize target) noexcept {
-  for (int n = 1; n < 8; ++n) {
-    if (ScaledSide(picture.Width, n) >= target.Width &&
-        ScaledSide(picture.Height, n) >= target.Height) {
-      return n;
-    }
-  }
-  return 8;
-}
-
 namespace {
 
 // The picture as stored, before the orientation turns it.
@@ -59,16 +49,7 @@ TRgbView DecodeCovering(TJpegDecoder& decoder, TSize box, TPixelBuffer& out,
   box.Height = std::max(box.Height, 1);
   if (SwapsAxes(orientation)) std::swap(box.Width, box.Height);
   const TSize stored{decoder.Width(), decoder.Height()};
-  const TCrop crop = CoverCrop(stored, box);
-  // The smallest DCT scale at which the crop still covers the box.
-  const TSize wanted{
-      static_cast<std::int32_t>(std::min<std::int64_t>(
-          (std::int64_t{box.Width} * stored.Width + crop.Size.Width - 1) / crop.Size.Width,
-          stored.Width)),
-      static_cast<std::int32_t>(std::min<std::int64_t>(
-          (std::int64_t{box.Height} * stored.Height + crop.Size.Height - 1) / crop.Size.Height,
-          stored.Height))};
-  const TRgbView decoded = decoder.DecodeScaled(DctEighthsFor(stored, wanted), scratch);
+  const TRgbView decoded = decoder.DecodeScaled(CoveringDctEighths(stored, box), scratch);
   const TCrop scaled = CoverCrop({decoded.Width, decoded.Height}, box);
   TRgbView part = decoded;
   part.Data = decoded.Row(scaled.Top) + static_cast<std::size_t>(scaled.Left) * 3;

@@ -46,6 +46,10 @@ struct TCrop {
 };
 TCrop CoverCrop(TSize picture, TSize box) noexcept;
 
+// The smallest n in 1..8 for which the picture decoded at n/8 still has a
+// CoverCrop that covers box (sides below 1 count as 1).
+int CoveringDctEighths(TSize picture, TSize box) noexcept;
+
 // Decodes the picture scaled to cover box exactly (enlarged when smaller,
 // the overhang on two sides cropped evenly), orientation applied, into
 // `out`; `scratch` is working memory as for DecodeFitted. Throws EJPEG.

@@ -1,10 +1,21 @@
-// The sizes of fitting and covering, apart from any decoder: the browser's
-// page places pictures by the same rules.
+// The sizes of fitting and covering and the DCT scales a JPEG picture is
+// decoded at for them, apart from any decoder: the browser's page places and
+// decodes pictures by the same rules.
 #include <algorithm>
 
 #include "picture/Fit.h"
 
 namespace ssaver {
+
+int DctEighthsFor(TSize picture, TSize target) noexcept {
+  for (int n = 1; n < 8; ++n) {
+    if (ScaledSide(picture.Width, n) >= target.Width &&
+        ScaledSide(picture.Height, n) >= target.Height) {
+      return n;
+    }
+  }
+  return 8;
+}
 
 TSize FitSize(TSize picture, TSize box) noexcept {
   box.Width = std::max(box.Width, 1);
@@ -35,6 +46,21 @@ TCrop CoverCrop(TSize picture, TSize box) noexcept {
   crop.Left = static_cast<std::int32_t>((w - crop.Size.Width) / 2);
   crop.Top = static_cast<std::int32_t>((h - crop.Size.Height) / 2);
   return crop;
+}
+
+int CoveringDctEighths(TSize picture, TSize box) noexcept {
+  box.Width = std::max(box.Width, 1);
+  box.Height = std::max(box.Height, 1);
+  const TCrop crop = CoverCrop(picture, box);
+  // The smallest DCT scale at which the crop still covers the box.
+  const TSize wanted{
+      static_cast<std::int32_t>(std::min<std::int64_t>(
+          (std::int64_t{box.Width} * picture.Width + crop.Size.Width - 1) / crop.Size.Width,
+          picture.Width)),
+      static_cast<std::int32_t>(std::min<std::int64_t>(
+          (std::int64_t{box.Height} * picture.Height + crop.Size.Height - 1) / crop.Size.Height,
+          picture.Height))};
+  return DctEighthsFor(picture, wanted);
 }
 
 }  // namespace ssaver

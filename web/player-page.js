@@ -43,6 +43,7 @@
 
   async function open(file) {
     const mine = ++opening;
+    dropEarly();
     show = null;
     play.disabled = true;
     passwordForm.hidden = true;
@@ -74,6 +75,36 @@
     say(`${name}: ${count}. Press Play or Enter.`, false);
     play.disabled = false;
     play.focus();
+    prepareEarly();
+  }
+
+  // The size of the screen the show will fill: the whole screen once full
+  // screen is granted, else the window.
+  function screenSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const full = document.fullscreenEnabled && window.screen.width > 0;
+    return {
+      width: Math.round((full ? window.screen.width : window.innerWidth) * ratio),
+      height: Math.round((full ? window.screen.height : window.innerHeight) * ratio),
+    };
+  }
+
+  // The deck and the first frame, made as soon as the show is read, before
+  // Play, at the size the screen will have: Play then finds it ready.
+  let early = null;
+  function prepareEarly() {
+    dropEarly();
+    if (!show || show.count === 0) return;
+    const size = screenSize();
+    const me = early = { show, width: size.width, height: size.height, position: 0, next: null };
+    ask({ type: 'deck', count: show.count, shuffle: show.shuffle,
+      seed: Math.floor(Math.random() * 2 ** 52) });
+    prepare(me);
+  }
+  function dropEarly() {
+    const me = early;
+    early = null;
+    if (me && me.next) me.next.then(({ frame }) => { if (frame.frame) frame.frame.close(); });
   }
 
   passwordForm.addEventListener('submit', async (event) => {
@@ -136,20 +167,30 @@
     me.ctx = screen.getContext('2d', { alpha: false });
     me.ctx.fillStyle = '#000';
     me.ctx.fillRect(0, 0, me.width, me.height);
-    await ask({ type: 'deck', count: show.count, shuffle: show.shuffle,
-      seed: Math.floor(Math.random() * 2 ** 52) });
     if (show.count === 0) return;
-    prepare(me);
+    // The first frame made before Play serves when the screen has its size.
+    if (early && early.show === show && early.width === me.width && early.height === me.height) {
+      me.next = early.next;
+      early = null;
+    } else {
+      dropEarly();
+      await ask({ type: 'deck', count: show.count, shuffle: show.shuffle,
+        seed: Math.floor(Math.random() * 2 ** 52) });
+      if (run !== me) return;
+      prepare(me);
+    }
     // The first picture one second after the start.
     me.due = record.playAt + 1000;
     me.timer = setTimeout(() => tick(me), Math.max(me.due - performance.now(), 0));
   }
 
   function prepare(me) {
+    me.preparedAt = performance.now();
+    const { placement } = show;
     me.next = (async () => {
       const { index } = await ask({ type: 'entry', position: me.position });
       const frame = await ask({ type: 'compose', index, width: me.width, height: me.height,
-        placement: show.placement, caption: show.caption });
+        placement });
       return { index, frame };
     })();
   }
@@ -165,7 +206,8 @@
       return;
     }
     const now = performance.now();
-    record.ticks.push({ due: me.due, shown: now, readMs: frame.readMs, composeMs: frame.composeMs });
+    record.ticks.push({ due: me.due, shown: now, readMs: frame.readMs, decodeMs: frame.decodeMs,
+      composeMs: frame.composeMs, preparedAt: me.preparedAt });
     record.shown.push(index);
     if (me.previous) me.previous.close();
     me.previous = me.frame;
@@ -183,7 +225,9 @@
       me.position = 0;
       await ask({ type: 'nextRound' });
     }
-    if (!me.fading) prepare(me);
+    // The next picture is prepared at once, in the worker, while this one
+    // fades in: it has the whole duration to be ready.
+    prepare(me);
     me.due = Math.max(me.due + show.durationMs, now);
     me.timer = setTimeout(() => tick(me), Math.max(me.due - performance.now(), 0));
   }
@@ -204,8 +248,6 @@
     }
     record.fadeMs += elapsed;
     me.fading = false;
-    // After the fade the next picture has the processor to itself.
-    prepare(me);
   }
 
   function stop(error) {
@@ -222,6 +264,9 @@
     if (error) say(error, true);
     else say('The show ended. Press Play or Enter to play it again.', false);
     play.focus();
+    // A frame on its way is dropped; the next Play's first one is made now.
+    if (me.next) me.next.then(({ frame }) => { if (frame.frame) frame.frame.close(); });
+    prepareEarly();
   }
 
   play.addEventListener('click', start);

@@ -43,6 +43,7 @@ async function until(page, fn, arg, seconds) {
       fadeFps: r.fadeMs > 0 ? r.fadeFrames / (r.fadeMs / 1000) : 0,
       pictures: r.ticks.length,
       readMs: r.ticks.map((t) => Math.round(t.readMs)),
+      decodeMs: r.ticks.map((t) => Math.round(t.decodeMs)),
       composeMs: r.ticks.map((t) => Math.round(t.composeMs)),
     }));
   } finally {

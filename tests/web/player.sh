@@ -33,6 +33,66 @@ for placement in natural fit fill blur; do
   fi
   "${pack[@]}" settings "$work/$placement.show" --placement "$placement" --duration 60 >/dev/null
 done
+# A picture larger than the screen, stored lying on its side with the EXIF
+# orientation that turns it upright (6, a quarter turn clockwise): at natural
+# size the show ignores the turn, fitted and filled it applies it.
+# with_orientation IN OUT VALUE: IN with an APP1 Exif segment right after its
+# start of image: one IFD, one entry, Orientation (0x0112) SHORT VALUE.
+with_orientation() {
+  python3 - "$@" <<'PY'
+import struct, sys
+source, out, value = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(source, "rb").read()
+tiff = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", 1) + \
+    struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + struct.pack("<I", 0)
+payload = b"Exif\x00\x00" + tiff
+open(out, "wb").write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + data[2:])
+PY
+}
+mkdir -p "$work/turned"
+convert -size 1600x900 gradient:'#d04010'-'#1040d0' -fill '#f0f0f0' -draw 'circle 300,250 300,400' \
+  -fill '#20c020' -draw 'rectangle 1000,500 1500,850' -quality 92 "$work/turned/plain.jpg"
+with_orientation "$work/turned/plain.jpg" "$work/turned/turned.jpg" 6
+for placement in natural fit fill; do
+  "${pack[@]}" bind --output "$work/$placement-turned.show" "$work/turned/turned.jpg" >/dev/null
+  "${pack[@]}" settings "$work/$placement-turned.show" --placement "$placement" --duration 60 >/dev/null
+done
+# Every other orientation, on a picture smaller than the screen: fitted, it
+# is only turned.
+mkdir -p "$work/orient"
+convert -size 480x270 gradient:'#d04010'-'#1040d0' -fill '#f0f0f0' -draw 'circle 90,75 90,120' \
+  -fill '#20c020' -draw 'rectangle 300,150 450,255' -quality 92 "$work/orient/plain.jpg"
+orientations=(2 3 4 5 7 8)
+for value in "${orientations[@]}"; do
+  with_orientation "$work/orient/plain.jpg" "$work/orient/$value.jpg" "$value"
+  "${pack[@]}" bind --output "$work/orientation-$value.show" "$work/orient/$value.jpg" >/dev/null
+  "${pack[@]}" settings "$work/orientation-$value.show" --placement fit --duration 60 >/dev/null
+done
+# Pictures the decoder refuses, in the show's own bytes: one that is no JPEG
+# at all (its first bytes overwritten) and one whose header reads but whose
+# frame names a quantisation table it never defines (found only when its
+# pixels are decoded).
+mkdir -p "$work/broken"
+convert -size 320x200 gradient:'#808000'-'#008080' -quality 90 "$work/broken/broken.jpg"
+for kind in no-jpeg no-table; do
+  "${pack[@]}" bind --output "$work/$kind.show" "$work/broken/broken.jpg" >/dev/null
+  "${pack[@]}" settings "$work/$kind.show" --placement fit --duration 60 >/dev/null
+  python3 - "$work/$kind.show" "$work/broken/broken.jpg" "$kind" <<'PY'
+import sys
+show, picture, kind = sys.argv[1:]
+data = bytearray(open(show, "rb").read())
+jpeg = open(picture, "rb").read()
+at = data.find(jpeg)
+assert at > 0 and data.find(jpeg, at + 1) < 0, "the picture is not stored as it is"
+if kind == "no-jpeg":
+    data[at:at + 4] = b"GIF8"
+else:
+    sof = jpeg.find(b"\xff\xc0")
+    assert sof > 0
+    data[at + sof + 12] = 3  # the first component's table selector
+open(show, "wb").write(data)
+PY
+done
 mkdir -p "$work/fade" "$work/caption" "$work/shuffle"
 convert -size 1280x720 xc:'#ff0000' "$work/fade/1-red.jpg"
 convert -size 1280x720 xc:'#0000ff' "$work/fade/2-blue.jpg"
@@ -104,7 +164,38 @@ native_shot() {
   wait_app "$app_pid" 10
 }
 xdotool mousemove 0 0
-for placement in natural fit fill blur caption; do native_shot "$placement"; done
+shots=(natural fit fill blur caption natural-turned fit-turned fill-turned)
+for value in "${orientations[@]}"; do shots+=("orientation-$value"); done
+for name in "${shots[@]}"; do native_shot "$name"; done
+# The native show's report of a picture that does not decode: "TITLE: NAME:
+# MESSAGE." on standard error, once its first tick has come.
+native_picture_error() {
+  local name=$1 line
+  run_app "native-$name" "$work/$name.show"
+  local deadline=$((SECONDS + 20))
+  while :; do
+    line=$(grep -m1 ': broken.jpg: ' "$work/native-$name.err" || true)
+    [[ -n $line ]] && break
+    ((SECONDS < deadline)) || fail "the native $name show reported nothing: $(cat "$work/native-$name.err")"
+    sleep 0.1
+  done
+  kill -TERM "$app_pid"
+  wait_app "$app_pid" 10
+  # The page reports it without the program's title and the full stop the
+  # native report adds.
+  line=${line#*: }
+  echo "${line%.}"
+}
+no_jpeg=$(native_picture_error no-jpeg)
+no_table=$(native_picture_error no-table)
+echo "web.player: the native show says \"$no_jpeg\" and \"$no_table\"" >&2
+python3 - "$work/expected.json" "$no_jpeg" "$no_table" <<'PY'
+import json, sys
+path, no_jpeg, no_table = sys.argv[1:]
+expected = json.load(open(path))
+expected["pictureErrors"] = {"no-jpeg.show": no_jpeg, "no-table.show": no_table}
+json.dump(expected, open(path, "w"))
+PY
 
 # ---- the page -----------------------------------------------------------------
 SSAVER_SOURCE_DIR=$source_dir node "$(dirname "$0")/player.test.js" "$page" "$work" ||
@@ -115,7 +206,7 @@ psnr() {
   value=$(compare -metric PSNR "$1" "$2" null: 2>&1 || true)
   echo "${value%% *}"
 }
-for name in natural fit fill blur caption; do
+for name in "${shots[@]}"; do
   value=$(psnr "$work/native-$name.png" "$work/web-$name.png")
   echo "web.player: $name: PSNR $value dB against the native show" >&2
   [[ $value == inf ]] || awk -v v="$value" 'BEGIN { exit !(v >= 30) }' ||

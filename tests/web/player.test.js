@@ -57,7 +57,8 @@ const cases = [];
 const test = (name, body) => cases.push({ name, body });
 
 test('placements look as the native show does', async (page) => {
-  for (const placement of ['natural', 'fit', 'fill', 'blur']) {
+  for (const placement of ['natural', 'fit', 'fill', 'blur', 'natural-turned', 'fit-turned',
+    'fill-turned', ...[2, 3, 4, 5, 7, 8].map((value) => `orientation-${value}`)]) {
     await load(page, `${placement}.show`);
     await play(page, 1, placement);
     await page.screenshot({ path: path.join(work, `web-${placement}.png`) });
@@ -142,6 +143,21 @@ test('bad input gives the native messages, and a good show plays afterwards', as
   await play(page, 2, 'the demo after bad input');
   await end(page);
 });
+
+test('a picture that does not decode gives the native message, and a good show plays afterwards',
+  async (page) => {
+    for (const [file, message] of Object.entries(expected.pictureErrors)) {
+      await load(page, file);
+      await page.keyboard.press('Enter');
+      await until(page, () => window.ssaverPlayer.state === 'failed', null, 20, file);
+      const shown = await page.textContent('#message');
+      if (shown !== message) fail(`${file}: "${shown}", the native show says "${message}"`);
+      if (!(await page.isVisible('#zone'))) fail(`${file}: the drop zone did not come back`);
+    }
+    await load(page, 'demo.show');
+    await play(page, 1, 'the demo after a picture that does not decode');
+    await end(page);
+  });
 
 test('a key, a click or a movement ends the show; a small movement does not', async (page) => {
   await load(page, 'demo.show');
