@@ -12,6 +12,11 @@ void WriteReportLine(std::string_view subject, std::string_view text) {
   std::fflush(stderr);
 }
 
+std::string ReportText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
 std::string MessageWithReason(const Exception& error) {
   if (error.Reason().empty()) return error.Message();
   return error.Message() + ": " + error.Reason();

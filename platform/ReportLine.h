@@ -14,6 +14,10 @@ namespace ssaver {
 // flushes it, so that lines of concurrent writers do not interleave.
 void WriteReportLine(std::string_view subject, std::string_view text);
 
+// The text a report shows: the message with "." appended when it is not empty
+// and its last byte sorts after "." (bytes compare unsigned).
+std::string ReportText(const std::string& message);
+
 // "MESSAGE", or "MESSAGE: REASON" when the error knows why.
 std::string MessageWithReason(const Exception& error);
 

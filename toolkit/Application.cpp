@@ -22,11 +22,6 @@ bool IsInput(TWindowEvent::Kind kind) {
 
 }  // namespace
 
-std::string ReportText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
-}
-
 std::string ApplicationTitleFromPath(const std::string& path) {
   const std::size_t slash = path.find_last_of(kPathSeparators);
   std::string title = slash == std::string::npos ? path : path.substr(slash + 1);

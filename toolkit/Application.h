@@ -39,10 +39,6 @@ class EAbort : public Exception {
   EAbort() : Exception("Operation aborted") {}
 };
 
-// The text a report shows: the message with "." appended when it is not empty
-// and its last byte sorts after "." (bytes compare unsigned).
-std::string ReportText(const std::string& message);
-
 // The default application title for an executable path: its file name
 // without folders, cut at the first ".", every byte after the first in ASCII
 // lower case (SLIDES.SCR gives Slides).

@@ -44,9 +44,10 @@ void Release() {
   heldIndex = -1;
 }
 
-// The report's text: "NAME: MESSAGE" when the failure is a picture's.
-std::string ReportText(const Exception& error) {
-  const std::string text = MessageWithReason(error);
+// The show's report line without the program's title: "NAME: MESSAGE."
+// when the failure is a picture's.
+std::string PageReport(const Exception& error) {
+  const std::string text = ReportText(MessageWithReason(error));
   return error.Subject().empty() ? text : error.Subject() + ": " + text;
 }
 
@@ -56,12 +57,12 @@ val Guarded(Step step) {
     return step();
   } catch (const EPLIncorrectPassword& error) {
     val out = val::object();
-    out.set("error", ReportText(error));
+    out.set("error", PageReport(error));
     out.set("wrongPassword", true);
     return out;
   } catch (const Exception& error) {
     val out = val::object();
-    out.set("error", ReportText(error));
+    out.set("error", PageReport(error));
     return out;
   } catch (const std::bad_alloc&) {
     val out = val::object();

@@ -104,7 +104,7 @@ async function compose(job) {
     const failure = module.pictureFailure(job.placement, width, height);
     module.release();
     return { error: failure.error !== undefined ? failure.error
-      : `${module.reportName(job.index)}: The picture cannot be decoded` };
+      : `${module.reportName(job.index)}: The picture cannot be decoded.` };
   }
   module.release();
   const decoded = performance.now();

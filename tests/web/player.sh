@@ -137,6 +137,9 @@ import json, sys
 out, other, notes, cut, hostile = sys.argv[1:]
 for m in (notes, cut, hostile):
     assert m, "the native reader refused nothing"
+# The show reports a message with a full stop after a last byte that sorts
+# after one.
+notes, cut, hostile = (m + "." if m[-1] > "." else m for m in (notes, cut, hostile))
 json.dump({"otherPassword": other, "wrongPassword": "Incorrect password for the file entry.",
            "refusals": {"notes.txt": notes, "cut.show": cut, "hostile.show": hostile}},
           open(out, "w"))
@@ -181,10 +184,9 @@ native_picture_error() {
   done
   kill -TERM "$app_pid"
   wait_app "$app_pid" 10
-  # The page reports it without the program's title and the full stop the
-  # native report adds.
+  # The page reports it without the program's title.
   line=${line#*: }
-  echo "${line%.}"
+  echo "$line"
 }
 no_jpeg=$(native_picture_error no-jpeg)
 no_table=$(native_picture_error no-table)
