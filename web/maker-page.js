@@ -287,7 +287,8 @@
       height: Number(fitText.split('x')[1]) } : null;
     const settings = await chosenSettings();
     const secret = $('secret').value;
-    const key = JSON.stringify([platform, fitText, settings, secret,
+    // What the show is made of (the password's change drops it, see below).
+    const key = JSON.stringify([platform, fitText, settings,
       pictures.map((p) => [p.file.name, p.file.size, p.file.lastModified])]);
     if (made && made.key === key) return made.blob;
     const began = performance.now();
@@ -360,6 +361,9 @@
       makeButton.disabled = previewButton.disabled = pictures.length === 0;
     }
   }
+
+  // A show made under another password is not the one asked for.
+  $('secret').addEventListener('input', () => { made = null; });
 
   function fileName() {
     const name = $('show-name').value.trim().replace(/[\\/:*?"<>|]/g, '_') || 'show';
