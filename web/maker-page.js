@@ -296,6 +296,7 @@
     record.failed = [];
     makeButton.disabled = previewButton.disabled = true;
     const chosen = pictures.slice();
+    let abandon = () => {};
     try {
       const named = await writer({ type: 'names', names: chosen.map((p) => p.file.name),
         converted: chosen.map((p) => p.kind !== 'JPEG') });
@@ -308,22 +309,29 @@
       // Each worker prepares the next picture not claimed; the writer takes
       // them in catalogue order. At most four pictures wait to be written.
       const results = new Map();
-      let next = 0, written = 0, wake = null;
+      let next = 0, written = 0;
+      // Everyone waiting for a change (a picture prepared or written) wakes.
+      const waiting = [];
+      const changed = () => new Promise((resolve) => waiting.push(resolve));
+      const notify = () => { for (const resolve of waiting.splice(0)) resolve(); };
+      // A failure ends the work: no picture is claimed after it.
+      abandon = () => { next = chosen.length; notify(); };
       const worker = async (ask) => {
         while (next < chosen.length) {
-          while (next - written >= 4) await new Promise((r) => { wake = r; });
+          while (next - written >= 4) await changed();
+          if (next >= chosen.length) break;
           const index = next++;
           const reply = await ask({ type: 'prepare', file: chosen[index].file, fit,
             name: named.names[index] });
           results.set(index, reply);
-          if (wake) { wake(); wake = null; }
+          notify();
         }
       };
       const workers = makers.map(worker);
       let stored = 0;
       progress(0, chosen.length, began);
       while (written < chosen.length) {
-        while (!results.has(written)) await new Promise((r) => { wake = r; });
+        while (!results.has(written)) await changed();
         const reply = results.get(written);
         results.delete(written);
         const name = named.names[written];
@@ -338,7 +346,7 @@
           ++stored;
         }
         ++written;
-        if (wake) { wake(); wake = null; }
+        notify();
         progress(written, chosen.length, began);
       }
       await Promise.all(workers);
@@ -357,6 +365,7 @@
       record.state = 'made';
       return blob;
     } finally {
+      abandon();
       await Promise.all(makers.map((ask) => ask({ type: 'password', text: '' })));
       makeButton.disabled = previewButton.disabled = pictures.length === 0;
     }

@@ -55,7 +55,7 @@ async function fill(page, show) {
 async function makeShow(page, show) {
   await page.goto(pageUrl);
   await fill(page, show);
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 300000 }),
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }),
     page.click('#make')]);
   const wanted = show.platform === 'windows' ? `${show.name}.scr` : show.name;
   if (download.suggestedFilename() !== wanted) {
@@ -166,4 +166,7 @@ test('the preview plays the show with fade and caption', async (page) => {
   console.error(`web.maker: ${ran - failed} of ${ran} cases passed, ${requests.length} requests, ` +
     'none foreign');
   process.exitCode = failed ? 1 : 0;
-})();
+})().catch((e) => {
+  console.error(`FAIL: ${e.stack || e}`);
+  process.exitCode = 1;
+});
