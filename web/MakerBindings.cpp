@@ -21,6 +21,7 @@
 #include "picture/Fit.h"
 #include "picture/PictureFacts.h"
 #include "picture/jpeg/JpegDateTaken.h"
+#include "picture/jpeg/JpegHeader.h"
 #include "platform/ReportLine.h"
 #include "platform/SecureWipe.h"
 #include "platform/Streams.h"
@@ -125,14 +126,21 @@ val CheckSettings(val chosen) {
 }
 
 // What the picture's own bytes say: its kind ("" for none this reads) and,
-// for a JPEG, its EXIF orientation (1 to 8) and date taken.
+// for a JPEG, its stored size (0 where the header does not give it), its
+// EXIF orientation (1 to 8) and date taken.
 val PictureFacts(val array) {
   const std::vector<std::uint8_t> bytes = BytesOf(array);
   val out = val::object();
   const std::optional<TPictureKind> kind = RecognisePicture(bytes);
   out.set("kind", std::string(kind ? PictureKindName(*kind) : ""));
   picture_detail::ExifFacts facts;
-  if (kind == TPictureKind::Jpeg) facts = picture_detail::ReadExifFacts(JpegExifPayload(bytes));
+  std::optional<TJpegFrameSize> size;
+  if (kind == TPictureKind::Jpeg) {
+    facts = picture_detail::ReadExifFacts(JpegExifPayload(bytes));
+    size = JpegFrameSize(bytes);
+  }
+  out.set("width", size ? size->Width : 0);
+  out.set("height", size ? size->Height : 0);
   out.set("orientation", static_cast<int>(facts.orientation));
   out.set("takenAt", facts.takenAt);
   return out;

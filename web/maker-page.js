@@ -104,7 +104,6 @@
   // ---- pictures ------------------------------------------------------------
   let pictures = [];  // { file, kind, takenAt, thumbnail }
   let made = null;    // the last show made: { blob, key }
-  let turn = 0;
 
   function sizeText(bytes) {
     return bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)} MB` : `${Math.ceil(bytes / 1e3)} kB`;
@@ -184,11 +183,17 @@
     changed();
   }
 
+  // Each worker looks at one file at a time: a folder of large photos
+  // decoded all at once would take the memory of all of them.
   async function add(files) {
     record.state = 'adding';
-    const found = await Promise.all(files.map(async (file) => {
-      const facts = await makers[turn++ % 2]({ type: 'facts', file });
-      return { file, facts };
+    const found = new Array(files.length);
+    let next = 0;
+    await Promise.all(makers.map(async (ask) => {
+      while (next < files.length) {
+        const index = next++;
+        found[index] = { file: files[index], facts: await ask({ type: 'facts', file: files[index] }) };
+      }
     }));
     for (const { file, facts } of found) {
       if (facts.kind === '') {

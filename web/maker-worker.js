@@ -15,18 +15,15 @@ async function facts(file) {
   return module.pictureFacts(head);
 }
 
-async function thumbnail(file, size) {
-  const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
-  const scale = Math.min(size / bitmap.width, size / bitmap.height, 1);
-  const width = Math.max(1, Math.round(bitmap.width * scale));
-  const height = Math.max(1, Math.round(bitmap.height * scale));
-  const canvas = new OffscreenCanvas(width, height);
-  const ctx = canvas.getContext('2d');
-  ctx.drawImage(bitmap, 0, 0, width, height);
-  const result = { width: bitmap.width, height: bitmap.height,
-    blob: await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.8 }) };
+// A small picture for the list, decoded straight to its width (the height
+// keeps the aspect): no full-size bitmap is kept.
+async function thumbnail(file, width) {
+  const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image',
+    resizeWidth: width, resizeQuality: 'medium' });
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  canvas.getContext('2d').drawImage(bitmap, 0, 0);
   bitmap.close();
-  return result;
+  return canvas.convertToBlob({ type: 'image/jpeg', quality: 0.8 });
 }
 
 // Pixels as a baseline JPEG at quality 90 in sRGB; transparency over black,
@@ -49,40 +46,56 @@ function failed(reply) {
 // The picture's bytes as the show stores them: a JPEG as it is when fitting
 // is off, or when it fits the box and is upright (then without metadata
 // but its date); anything else decoded upright, scaled into the box when
-// larger, and encoded as JPEG with only its date kept.
+// larger, and encoded as JPEG with only its date kept. A JPEG whose header
+// gives its size is decoded once, straight to the fitted size.
 async function prepare(job) {
   const bytes = new Uint8Array(await job.file.arrayBuffer());
   const info = module.pictureFacts(bytes);
   const jpeg = info.kind === 'JPEG';
-  let out = bytes;
-  let scaled = false;
-  if (!jpeg || job.fit) {
-    const blob = new Blob([bytes]);
-    let bitmap;
-    try {
-      bitmap = await createImageBitmap(blob, { imageOrientation: 'from-image' });
-    } catch (e) {
-      return { skipped: 'the browser cannot decode it' };
-    }
-    let target = { width: bitmap.width, height: bitmap.height };
-    if (job.fit) target = module.fittedSize(bitmap.width, bitmap.height, job.fit.width, job.fit.height);
-    scaled = target.width !== bitmap.width || target.height !== bitmap.height;
-    if (jpeg && !scaled && info.orientation === 1) {
-      out = failed(module.keepOnlyDateTaken(bytes, info.takenAt)).bytes;
-    } else {
-      let picture = bitmap;
-      if (scaled) {
-        picture = await createImageBitmap(bitmap, { resizeWidth: target.width,
-          resizeHeight: target.height, resizeQuality: 'high' });
-        bitmap.close();
+  if (jpeg && !job.fit) return stored(job, bytes, bytes, false);
+  const blob = new Blob([bytes]);
+  const turned = info.orientation >= 5 && info.orientation <= 8;
+  const fitted = (width, height) => (job.fit
+    ? module.fittedSize(width, height, job.fit.width, job.fit.height) : { width, height });
+  try {
+    if (jpeg && info.width > 0) {
+      const width = turned ? info.height : info.width, height = turned ? info.width : info.height;
+      const target = fitted(width, height);
+      const scaled = target.width !== width || target.height !== height;
+      if (!scaled && info.orientation === 1) {
+        return stored(job, bytes, failed(module.keepOnlyDateTaken(bytes, info.takenAt)).bytes, false);
       }
-      out = failed(module.keepOnlyDateTaken(await encode(picture), info.takenAt)).bytes;
-      picture.close();
+      const picture = await createImageBitmap(blob, { imageOrientation: 'from-image',
+        resizeWidth: target.width, resizeHeight: target.height, resizeQuality: 'high' });
+      return stored(job, bytes, await encoded(picture, info), scaled);
     }
+    const bitmap = await createImageBitmap(blob, { imageOrientation: 'from-image' });
+    const target = fitted(bitmap.width, bitmap.height);
+    const scaled = target.width !== bitmap.width || target.height !== bitmap.height;
+    let picture = bitmap;
+    if (scaled) {
+      picture = await createImageBitmap(bitmap, { resizeWidth: target.width,
+        resizeHeight: target.height, resizeQuality: 'high' });
+      bitmap.close();
+    }
+    return stored(job, bytes, await encoded(picture, info), scaled);
+  } catch (e) {
+    if (e instanceof DOMException) return { skipped: 'the browser cannot decode it' };
+    throw e;
   }
-  const entry = failed(module.storeEntry(job.name, out));
+}
+
+// The picture encoded, with the source's date taken; the bitmap is let go.
+async function encoded(picture, info) {
+  const jpeg = await encode(picture);
+  picture.close();
+  return failed(module.keepOnlyDateTaken(jpeg, info.takenAt)).bytes;
+}
+
+function stored(job, source, bytes, scaled) {
+  const entry = failed(module.storeEntry(job.name, bytes));
   return { flags: entry.flags, stored: entry.stored, uncompressedSize: entry.uncompressedSize,
-    scaled, bytesIn: bytes.length };
+    scaled, bytesIn: source.length };
 }
 
 onmessage = async (event) => {
@@ -100,10 +113,7 @@ onmessage = async (event) => {
     } else if (job.type === 'facts') {
       reply = await facts(job.file);
       try {
-        const t = await thumbnail(job.file, 96);
-        reply.thumbnail = t.blob;
-        reply.width = t.width;
-        reply.height = t.height;
+        reply.thumbnail = await thumbnail(job.file, 128);
       } catch (e) {
         reply.undecodable = true;
       }

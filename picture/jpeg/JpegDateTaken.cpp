@@ -1,13 +1,11 @@
 #include "picture/jpeg/JpegDateTaken.h"
 
-#include <cstring>
-
 #include "picture/jpeg/JpegMetadata.h"
 
 namespace ssaver {
 namespace {
 
-constexpr std::uint8_t kSoi = 0xD8, kSos = 0xDA, kApp0 = 0xE0, kApp1 = 0xE1;
+constexpr std::uint8_t kApp0 = 0xE0, kApp1 = 0xE1;
 constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 bool IsExifDate(const std::string& text) {
@@ -57,27 +55,6 @@ std::string DateSegment(const std::string& takenAt) {
 }
 
 }  // namespace
-
-std::span<const std::uint8_t> JpegExifPayload(std::span<const std::uint8_t> jpeg) {
-  if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != kSoi) return {};
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-    const std::uint8_t code = jpeg[at + 1];
-    if (code == 0xFF) {  // fill bytes before a marker
-      ++at;
-      continue;
-    }
-    const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
-    if (code == kSos || length < 2 || at + 2 + length > jpeg.size()) return {};
-    const std::span<const std::uint8_t> payload = jpeg.subspan(at + 4, length - 2);
-    if (code == kApp1 && payload.size() >= sizeof kExifHeader &&
-        std::memcmp(payload.data(), kExifHeader, sizeof kExifHeader) == 0) {
-      return payload;
-    }
-    at += 2 + length;
-  }
-  return {};
-}
 
 std::optional<std::string> WithOnlyDateTaken(std::span<const std::uint8_t> jpeg,
                                              const std::string& takenAt) {

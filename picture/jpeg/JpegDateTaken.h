@@ -11,11 +11,6 @@
 
 namespace ssaver {
 
-// The payload ("Exif\0\0" and a TIFF structure) of the first APP1 segment
-// that holds EXIF before the first scan; empty when there is none or the
-// marker segments before it run past the end.
-std::span<const std::uint8_t> JpegExifPayload(std::span<const std::uint8_t> jpeg);
-
 // jpeg without its metadata (picture/jpeg/JpegMetadata.h) and, when takenAt
 // is an EXIF date ("YYYY:MM:DD hh:mm:ss"), with an EXIF segment that holds
 // that date as DateTimeOriginal and nothing else, right after the start of

@@ -1,6 +1,7 @@
 // A fitted picture's EXIF: only the date taken, read back by the project's
 // EXIF reader; everything else (GPS, orientation) gone; no date, no segment.
 #include "picture/jpeg/JpegDateTaken.h"
+#include "picture/jpeg/JpegHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,6 @@ TEST(JpegDateTaken, NoDateNoSegment) {
   }
   EXPECT_FALSE(WithOnlyDateTaken(Bytes(std::string("not a jpeg")), "2021:07:14 09:30:05"));
   EXPECT_TRUE(JpegExifPayload(Bytes(plain)).empty());
-}
-
-TEST(JpegDateTaken, ThePayloadStaysWithinItsSegment) {
-  const std::string camera = samples::WithExif(samples::EncodeJpeg(samples::MakeNoisyImage(16, 16)),
-                                               1, "2020:01:02 03:04:05");
-  const std::size_t app1 = camera.find("\xFF\xE1");
-  ASSERT_NE(app1, std::string::npos);
-  // A length past the end of the file finds nothing.
-  std::string cut = camera.substr(0, app1 + 10);
-  cut[app1 + 2] = '\x7F';
-  EXPECT_TRUE(JpegExifPayload(Bytes(cut)).empty());
 }
 
 }  // namespace

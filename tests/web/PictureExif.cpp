@@ -8,6 +8,7 @@
 
 #include "picture/Exif.h"
 #include "picture/jpeg/JpegDateTaken.h"
+#include "picture/jpeg/JpegHeader.h"
 #include "platform/Streams.h"
 
 int main(int argc, char** argv) {

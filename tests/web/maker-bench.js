@@ -19,7 +19,7 @@ async function until(page, fn, arg, seconds) {
   }
 }
 
-// Kilobytes resident in the renderers started by the browser of pid root.
+// Kilobytes resident in the renderers descending from process root.
 function rendererKb(root) {
   let total = 0;
   const children = new Map();
@@ -52,7 +52,8 @@ function rendererKb(root) {
     args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
-  const root = browser.process().pid;
+  // The browser is a child of this process, its renderers its descendants.
+  const root = process.pid;
   let peakKb = 0;
   const sampler = setInterval(() => { peakKb = Math.max(peakKb, rendererKb(root)); }, 100);
   try {
