@@ -116,6 +116,9 @@
       item.draggable = true;
       item.dataset.index = index;
       const image = document.createElement('img');
+      // Decoded by the page when shown, at the size shown.
+      image.loading = 'lazy';
+      image.decoding = 'async';
       image.src = picture.thumbnail;
       image.alt = '';
       const name = document.createElement('span');
@@ -203,7 +206,7 @@
           ? 'this browser cannot read HEIC pictures' : `this browser cannot decode this ${facts.kind} picture` });
       } else {
         pictures.push({ file, kind: facts.kind, takenAt: facts.takenAt,
-          thumbnail: URL.createObjectURL(facts.thumbnail) });
+          thumbnail: URL.createObjectURL(facts.thumbnail || file) });
       }
     }
     record.state = 'ready';

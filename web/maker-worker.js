@@ -112,10 +112,14 @@ onmessage = async (event) => {
       reply = module.checkSettings(job.settings);
     } else if (job.type === 'facts') {
       reply = await facts(job.file);
-      try {
-        reply.thumbnail = await thumbnail(job.file, 128);
-      } catch (e) {
-        reply.undecodable = true;
+      // Kinds every current browser decodes are shown by the page itself;
+      // of the others (HEIF, TIFF) a small decode tells whether this one can.
+      if (reply.kind !== '' && !['JPEG', 'PNG', 'WebP', 'AVIF'].includes(reply.kind)) {
+        try {
+          reply.thumbnail = await thumbnail(job.file, 128);
+        } catch (e) {
+          reply.undecodable = true;
+        }
       }
     } else if (job.type === 'names') {
       reply = { names: failed(module.entryNames(job.names, job.converted)) };
