@@ -116,11 +116,9 @@
       item.draggable = true;
       item.dataset.index = index;
       const image = document.createElement('img');
-      // Decoded by the page when shown, at the size shown.
-      image.loading = 'lazy';
-      image.decoding = 'async';
-      image.src = picture.thumbnail;
+      if (picture.thumbnail) image.src = picture.thumbnail;
       image.alt = '';
+      picture.image = image;
       const name = document.createElement('span');
       name.className = 'name';
       name.textContent = picture.file.name;
@@ -134,7 +132,7 @@
       remove.type = 'button';
       remove.textContent = 'Remove';
       remove.addEventListener('click', () => {
-        URL.revokeObjectURL(picture.thumbnail);
+        if (picture.thumbnail) URL.revokeObjectURL(picture.thumbnail);
         pictures.splice(pictures.indexOf(picture), 1);
         changed();
       });
@@ -206,11 +204,34 @@
           ? 'this browser cannot read HEIC pictures' : `this browser cannot decode this ${facts.kind} picture` });
       } else {
         pictures.push({ file, kind: facts.kind, takenAt: facts.takenAt,
-          thumbnail: URL.createObjectURL(facts.thumbnail || file) });
+          thumbnail: facts.thumbnail ? URL.createObjectURL(facts.thumbnail) : '' });
       }
     }
     record.state = 'ready';
     changed();
+    fillThumbnails();
+  }
+
+  // Thumbnails come after the list, one picture per worker at a time, and
+  // wait while a show is made: a photo's decoding costs as much as its
+  // fitting.
+  let filling = false, making = false;
+  async function fillThumbnails() {
+    if (filling) return;
+    filling = true;
+    await Promise.all(makers.map(async (ask) => {
+      for (;;) {
+        const picture = !making && pictures.find((p) => !p.thumbnail && !p.asked);
+        if (!picture) break;
+        picture.asked = true;
+        const reply = await ask({ type: 'thumbnail', file: picture.file });
+        if (reply.thumbnail) {
+          picture.thumbnail = URL.createObjectURL(reply.thumbnail);
+          if (picture.image) picture.image.src = picture.thumbnail;
+        }
+      }
+    }));
+    filling = false;
   }
 
   $('pick-files').addEventListener('change', (e) => add([...e.target.files]));
@@ -301,6 +322,7 @@
     if (made && made.key === key) return made.blob;
     const began = performance.now();
     record.state = 'making';
+    making = true;
     record.failed = [];
     makeButton.disabled = previewButton.disabled = true;
     const chosen = pictures.slice();
@@ -373,6 +395,8 @@
       record.state = 'made';
       return blob;
     } finally {
+      making = false;
+      fillThumbnails();
       abandon();
       await Promise.all(makers.map((ask) => ask({ type: 'password', text: '' })));
       makeButton.disabled = previewButton.disabled = pictures.length === 0;

@@ -121,6 +121,12 @@ onmessage = async (event) => {
           reply.undecodable = true;
         }
       }
+    } else if (job.type === 'thumbnail') {
+      try {
+        reply = { thumbnail: await thumbnail(job.file, 128) };
+      } catch (e) {
+        reply = { undecodable: true };
+      }
     } else if (job.type === 'names') {
       reply = { names: failed(module.entryNames(job.names, job.converted)) };
     } else if (job.type === 'password') {

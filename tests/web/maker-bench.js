@@ -1,7 +1,7 @@
 // The maker page's speed in Debian's headless chromium (for
 // scripts/bench-maker): picks PHOTOS..., makes a Linux show fitted to
-// 1920x1080 and prints, as JSON, the seconds to list the pictures (facts and
-// thumbnails), the seconds from Make to the download, and the most memory the
+// 1920x1080 and prints, as JSON, the seconds to list the pictures (their
+// facts; thumbnails follow in the background), the seconds from Make to the download, and the most memory the
 // tab's processes held meanwhile (resident set of the renderer, where the
 // page and its workers run, sampled every 100 ms).
 // Usage: node maker-bench.js PAGE OUT PHOTO...
