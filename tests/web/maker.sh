@@ -5,7 +5,8 @@
 # with and without a password (which extract then takes); the Linux show
 # plays under Xvfb; fitted pictures are in the box, upright, dated and
 # without GPS by the project's EXIF reader; other formats become JPEG; HEIC
-# and text files are skipped and the show still made.
+# and text files are skipped, a picture that does not decode is named, and
+# the show is still made.
 source "$(dirname "$0")/../e2e/lib.sh"
 source_dir=${SSAVER_SOURCE_DIR:?}
 page=${SSAVER_WEB_DIR:?}/ssaver-maker.html
@@ -78,6 +79,9 @@ convert -size 900x600 gradient:'#2080ff'-'#ffffff' "$work/mixed/light.webp"
 convert -size 640x480 gradient:'#ff8000'-'#000000' "$work/mixed/dark.avif"
 convert -size 640x480 xc:'#00ff00' "$work/mixed/phone.heic"
 echo "not a picture" >"$work/mixed/notes.txt"
+# A PNG by its signature whose data is noise: listed, then refused by the
+# decoder while the show is made.
+{ printf '\x89PNG\r\n\x1a\n'; head -c 2000 /dev/urandom; } >"$work/mixed/broken.png"
 convert -size 640x360 xc:'#ff0000' -quality 95 "$work/flat/1-red.jpg"
 convert -size 640x360 xc:'#0000ff' -quality 95 "$work/flat/2-blue.jpg"
 
@@ -93,7 +97,8 @@ out, password, *six = sys.argv[1:]
 settings = {"duration": "3", "fade": "1", "placement": "fill", "shuffle": True,
             "caption": "both"}
 mixed = ["mixed/" + n for n in ("big-turned.jpg", "wide.jpg", "small-dated.jpg", "alpha.png",
-                                "light.webp", "dark.avif", "phone.heic", "notes.txt")]
+                                "broken.png", "light.webp", "dark.avif", "phone.heic",
+                                "notes.txt")]
 json.dump({
     "shows": [
         {"name": "six-linux", "platform": "linux", "pictures": six, "order": "name",
@@ -101,12 +106,15 @@ json.dump({
         {"name": "six-locked", "platform": "windows", "pictures": six, "order": "name",
          "settings": settings, "password": password},
         {"name": "mixed", "platform": "linux", "pictures": mixed, "fit": "1920x1080",
-         "skipped": ["phone.heic", "notes.txt"]},
+         "skipped": ["phone.heic", "notes.txt"], "failed": ["broken.png"]},
     ],
     "preview": {"name": "preview", "platform": "linux",
                 "pictures": ["flat/1-red.jpg", "flat/2-blue.jpg"],
                 "settings": {"duration": "2", "fade": "0.8", "placement": "fill",
                              "caption": "name"}},
+    "order": {"pictures": ["six/b-turned.jpg", "six/a-sunset.jpg", "six/c-where.jpg",
+                           "six/d-olive.jpg"],
+              "dated": ["c-where.jpg", "b-turned.jpg", "a-sunset.jpg", "d-olive.jpg"]},
 }, open(out, "w"))
 PY
 

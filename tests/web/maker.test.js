@@ -78,6 +78,13 @@ for (const show of plan.shows) {
     if (skipped.join() !== (show.skipped || []).slice().sort().join()) {
       fail(`${show.name}: skipped ${JSON.stringify(state.skipped)}`);
     }
+    const failed = state.failed.map((f) => f.name).sort();
+    if (failed.join() !== (show.failed || []).slice().sort().join()) {
+      fail(`${show.name}: failed ${JSON.stringify(state.failed)}`);
+    }
+    for (const name of failed) {
+      if (!(await page.textContent('#message')).includes(name)) fail(`the message does not name ${name}`);
+    }
     const heic = state.skipped.find((s) => /heic/i.test(s.name));
     if (heic && !/HEIC/.test(heic.reason)) fail(`the HEIC picture's reason: ${heic.reason}`);
     if (skipped.length && !(await page.textContent('#skipped')).includes('ssaver-pack reads HEIC')) {
@@ -85,6 +92,25 @@ for (const show of plan.shows) {
     }
   });
 }
+
+// The list: by date taken (those without a date last, ties in their
+// order), by hand (dragging) and without a removed picture.
+test('the list is ordered by date and by hand, and pictures are removed', async (page) => {
+  await page.goto(pageUrl);
+  const { pictures, dated } = plan.order;
+  await fill(page, { pictures, platform: 'linux', name: 'order' });
+  const names = () => page.$$eval('#list .name', (all) => all.map((e) => e.textContent));
+  await page.click('#by-date');
+  if ((await names()).join() !== dated.join()) fail(`by date: ${await names()}`);
+  // The last dragged onto the first: it takes its place.
+  await page.dragAndDrop('#list li:nth-child(4)', '#list li:nth-child(1)');
+  const dragged = [dated[3], ...dated.slice(0, 3)];
+  if ((await names()).join() !== dragged.join()) fail(`dragged: ${await names()}`);
+  await page.click('#list li:nth-child(2) button');
+  const left = [dragged[0], ...dragged.slice(2)];
+  if ((await names()).join() !== left.join()) fail(`after removing: ${await names()}`);
+  if ((await maker(page)).pictures !== 3) fail('the count did not follow the removal');
+});
 
 // Two flat pictures: the preview shows the first, fades to the second and
 // captions the picture in its bottom-left corner only.
