@@ -127,7 +127,8 @@ val CheckSettings(val chosen) {
 
 // What the picture's own bytes say: its kind ("" for none this reads) and,
 // for a JPEG, its stored size (0 where the header does not give it), its
-// EXIF orientation (1 to 8) and date taken.
+// EXIF orientation (1 to 8) and date taken, and whether it carries an ICC
+// colour profile.
 val PictureFacts(val array) {
   const std::vector<std::uint8_t> bytes = BytesOf(array);
   val out = val::object();
@@ -139,6 +140,7 @@ val PictureFacts(val array) {
     facts = picture_detail::ReadExifFacts(JpegExifPayload(bytes));
     size = JpegFrameSize(bytes);
   }
+  out.set("icc", kind == TPictureKind::Jpeg && JpegCarriesIccProfile(bytes));
   out.set("width", size ? size->Width : 0);
   out.set("height", size ? size->Height : 0);
   out.set("orientation", static_cast<int>(facts.orientation));

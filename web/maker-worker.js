@@ -44,8 +44,8 @@ function failed(reply) {
 }
 
 // The picture's bytes as the show stores them: a JPEG as it is when fitting
-// is off, or when it fits the box and is upright (then without metadata
-// but its date); anything else decoded upright, scaled into the box when
+// is off, or when it fits the box, is upright and has no colour profile
+// (then without metadata but its date); anything else decoded upright, scaled into the box when
 // larger, and encoded as JPEG with only its date kept. A JPEG whose header
 // gives its size is decoded once, straight to the fitted size.
 async function prepare(job) {
@@ -62,7 +62,9 @@ async function prepare(job) {
       const width = turned ? info.height : info.width, height = turned ? info.width : info.height;
       const target = fitted(width, height);
       const scaled = target.width !== width || target.height !== height;
-      if (!scaled && info.orientation === 1) {
+      // A profile's colours are made sRGB by the browser's decoding, as
+      // the binder converts them; one of sRGB is converted to itself.
+      if (!scaled && info.orientation === 1 && !info.icc) {
         return stored(job, bytes, failed(module.keepOnlyDateTaken(bytes, info.takenAt)).bytes, false);
       }
       const picture = await createImageBitmap(blob, { imageOrientation: 'from-image',

@@ -5,8 +5,9 @@
 namespace ssaver {
 namespace {
 
-constexpr std::uint8_t kSoi = 0xD8, kSos = 0xDA, kApp1 = 0xE1;
+constexpr std::uint8_t kSoi = 0xD8, kSos = 0xDA, kApp1 = 0xE1, kApp2 = 0xE2;
 constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr char kIccHeader[] = "ICC_PROFILE";  // with its NUL
 
 // Calls visit(code, payload) for each marker segment before the first scan
 // until it answers true; false when the walk ends otherwise.
@@ -46,6 +47,13 @@ std::span<const std::uint8_t> JpegExifPayload(std::span<const std::uint8_t> jpeg
     return true;
   });
   return found;
+}
+
+bool JpegCarriesIccProfile(std::span<const std::uint8_t> jpeg) {
+  return WalkSegments(jpeg, [](std::uint8_t code, std::span<const std::uint8_t> payload) {
+    return code == kApp2 && payload.size() >= sizeof kIccHeader &&
+           std::memcmp(payload.data(), kIccHeader, sizeof kIccHeader) == 0;
+  });
 }
 
 std::optional<TJpegFrameSize> JpegFrameSize(std::span<const std::uint8_t> jpeg) {

@@ -1,6 +1,7 @@
 // What a JPEG file's marker segments before its first scan say, read from
 // plain bytes without a decoder (the browser's maker reads them too): the
-// EXIF payload and the stored size of the frame.
+// EXIF payload, whether an ICC colour profile comes along, and the stored
+// size of the frame.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@ namespace ssaver {
 // that holds EXIF before the first scan; empty when there is none or the
 // marker segments before it run past the end.
 std::span<const std::uint8_t> JpegExifPayload(std::span<const std::uint8_t> jpeg);
+
+// Whether an APP2 segment before the first scan holds (a part of) an ICC
+// colour profile: the picture's colours are then not taken as sRGB.
+bool JpegCarriesIccProfile(std::span<const std::uint8_t> jpeg);
 
 struct TJpegFrameSize {
   std::int32_t Width = 0;  // as stored, before any EXIF orientation

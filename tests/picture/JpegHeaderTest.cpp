@@ -47,5 +47,17 @@ TEST(JpegHeader, ThePayloadStaysWithinItsSegment) {
   EXPECT_TRUE(JpegExifPayload(Bytes(cut)).empty());
 }
 
+TEST(JpegHeader, AnIccProfileIsFoundBeforeTheFirstScanOnly) {
+  const std::string plain = samples::EncodeJpeg(samples::MakeNoisyImage(16, 16));
+  const std::string icc = std::string("\xFF\xE2\x00\x14ICC_PROFILE\0\1\1", 18) + "abcd";
+  const std::size_t scan = plain.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  EXPECT_FALSE(JpegCarriesIccProfile(Bytes(plain)));
+  EXPECT_TRUE(JpegCarriesIccProfile(Bytes(plain.substr(0, 2) + icc + plain.substr(2))));
+  // Another APP2 (a multi-picture index) is no profile.
+  const std::string mpf = std::string("\xFF\xE2\x00\x08MPF\0II", 10);
+  EXPECT_FALSE(JpegCarriesIccProfile(Bytes(plain.substr(0, 2) + mpf + plain.substr(2))));
+}
+
 }  // namespace
 }  // namespace ssaver

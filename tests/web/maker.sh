@@ -79,6 +79,9 @@ convert -size 900x600 gradient:'#2080ff'-'#ffffff' "$work/mixed/light.webp"
 convert -size 640x480 gradient:'#ff8000'-'#000000' "$work/mixed/dark.avif"
 convert -size 640x480 xc:'#00ff00' "$work/mixed/phone.heic"
 echo "not a picture" >"$work/mixed/notes.txt"
+# Display P3's #c02020 is redder in sRGB (about 210 0 14).
+convert -size 64x48 xc:'#c02020' -profile "$source_dir/tests/wine/pictures/display-p3.icc" \
+  -quality 95 "$work/mixed/wide-gamut.jpg"
 # A PNG by its signature whose data is noise: listed, then refused by the
 # decoder while the show is made.
 { printf '\x89PNG\r\n\x1a\n'; head -c 2000 /dev/urandom; } >"$work/mixed/broken.png"
@@ -97,8 +100,8 @@ out, password, *six = sys.argv[1:]
 settings = {"duration": "3", "fade": "1", "placement": "fill", "shuffle": True,
             "caption": "both"}
 mixed = ["mixed/" + n for n in ("big-turned.jpg", "wide.jpg", "small-dated.jpg", "alpha.png",
-                                "broken.png", "light.webp", "dark.avif", "phone.heic",
-                                "notes.txt")]
+                                "broken.png", "light.webp", "dark.avif", "wide-gamut.jpg",
+                                "phone.heic", "notes.txt")]
 json.dump({
     "shows": [
         {"name": "six-linux", "platform": "linux", "pictures": six, "order": "name",
@@ -149,7 +152,7 @@ done
 
 # ---- fitted, converted and skipped ------------------------------------------------
 entries=$("${pack[@]}" list "$made/mixed" | xargs)
-[[ $entries == "big-turned.jpg wide.jpg small-dated.jpg alpha.jpg light.jpg dark.jpg" ]] ||
+[[ $entries == "big-turned.jpg wide.jpg small-dated.jpg alpha.jpg light.jpg dark.jpg wide-gamut.jpg" ]] ||
   fail "the fitted show holds: $entries"
 mkdir -p "$work/fitted"
 for name in $entries; do
@@ -169,9 +172,17 @@ exif() { "$tests_bin/ssaver-picture-exif" "$work/fitted/$1" | cut -d' ' -f2-; }
   fail "big-turned.jpg carries: $(exif big-turned.jpg)"
 [[ $(exif small-dated.jpg) == "orientation=1 taken=2017:03:04 05:06:07 exif=70" ]] ||
   fail "small-dated.jpg carries: $(exif small-dated.jpg)"
-for name in wide.jpg alpha.jpg light.jpg dark.jpg; do
+for name in wide.jpg alpha.jpg light.jpg dark.jpg wide-gamut.jpg; do
   [[ $(exif "$name") == "orientation=1 taken=- exif=0" ]] || fail "$name carries: $(exif "$name")"
 done
+# A picture that fits but carries a colour profile is made sRGB.
+read -r red green blue < <(convert "$work/fitted/wide-gamut.jpg" -crop 1x1+30+20 \
+  -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]\n' info:)
+((red >= 200 && green <= 12 && blue <= 24)) ||
+  fail "the wide-gamut picture is $red $green $blue, not converted to sRGB (about 210 0 14)"
+# The browser's encoder names the colours it wrote: sRGB.
+profile=$(identify -format '%[profile:icc]' "$work/fitted/wide-gamut.jpg" 2>/dev/null || true)
+[[ $profile == sRGB ]] || fail "the wide-gamut picture's profile is \"$profile\", not sRGB"
 # The first pixel of the turned picture: its top-left after turning is the
 # stored bottom-left, the gradient's end colour (#e0c040).
 corner=$(convert "$work/fitted/big-turned.jpg" -crop 1x1+2+2 -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:)
