@@ -53,8 +53,10 @@ set(CPACK_STRIP_FILES ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/pkg)
-# The player page (web/build), installed when scripts/package names it.
-set(SSAVER_WEB_PAGE "" CACHE FILEPATH "The built ssaver-player.html to install (web/build)")
+# The player and maker pages (web/build), installed when scripts/package
+# names them.
+set(SSAVER_WEB_PAGE "" CACHE STRING
+    "The built ssaver-player.html and ssaver-maker.html to install (web/build)")
 if(SSAVER_WEB_PAGE)
   install(FILES ${SSAVER_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/ssaver/web)
 endif()

@@ -58,6 +58,7 @@ expected_files=(
   /usr/share/man/man1/ssaver-codec.1.gz
   /usr/share/man/man1/ssaver-pack.1.gz
   /usr/share/man/man1/ssaver.1.gz
+  /usr/share/ssaver/web/ssaver-maker.html
   /usr/share/ssaver/web/ssaver-player.html
   /usr/share/ssaver/windows/ssaver.scr
   /usr/share/xscreensaver/config/ssaver.xml

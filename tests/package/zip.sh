@@ -52,6 +52,7 @@ $top/licences/sdl2.txt
 $top/licences/zlib.txt
 $top/ssaver
 $top/ssaver-codec.exe
+$top/ssaver-maker.html
 $top/ssaver-pack.exe
 $top/ssaver-player.html
 $top/ssaver.scr

@@ -14,6 +14,11 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string WithJpegExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jpg";
+}
+
 std::string CollationKey(const std::string& name) {
   std::string key(name.size() * 4 + 16, '\0');
   for (;;) {

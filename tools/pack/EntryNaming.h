@@ -25,6 +25,11 @@ void AssignEntryNames(std::vector<NamedPicture>& pictures,
 
 std::string BaseName(const std::string& path);
 
+// The entry name of a picture stored as JPEG: "IMG_0001.HEIC" ->
+// "IMG_0001.jpg"; a name without an extension, or one that is only an
+// extension, gets ".jpg" added.
+std::string WithJpegExtension(const std::string& name);
+
 // The key under which the reader's lookup sees a name: names with equal keys
 // are equal under the locale's collation, so only the first could be found.
 std::string CollationKey(const std::string& name);

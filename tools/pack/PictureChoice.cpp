@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kNotAPicture =
     "%s is not a picture of a format the binder reads (JPEG, HEIF, AVIF, PNG, WebP, TIFF)";
 
-// "IMG_0001.HEIC" -> "IMG_0001.jpg"; a name without an extension, or one
-// that is only an extension, gets ".jpg" added.
-std::string WithJpegExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jpg";
-}
-
 // Whether a file found in a folder is the bind's own output in the making:
 // its base name is unpredictable, so only a file of that name is looked at.
 bool IsOwnTemporary(const std::string& path, const std::string& ownTemporary) {
