@@ -180,8 +180,9 @@ const ToolCommand kBindCommand{
           content, never by name: JPEG, HEIF/HEIC, AVIF, PNG, WebP, TIFF. A
           picture of another format than JPEG is stored as a baseline JPEG
           at --quality: upright, in sRGB, at full size or fitted by --fit,
-          with no metadata; its entry name is its base name with the
-          extension changed to .jpg (IMG_0001.HEIC: IMG_0001.jpg). Of a file
+          with no metadata but its date taken; its entry name is its base
+          name with the extension changed to .jpg (IMG_0001.HEIC:
+          IMG_0001.jpg). Of a file
           with several images the primary one (first page, first frame) is
           taken; alpha is composited onto black. Folders are walked with
           their subfolders, in the order of their paths' bytes, following

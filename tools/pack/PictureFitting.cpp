@@ -7,8 +7,8 @@
 #include "picture/ColourConversion.h"
 #include "picture/Fit.h"
 #include "picture/PictureError.h"
+#include "picture/jpeg/JpegDateTaken.h"
 #include "picture/jpeg/JpegEncoder.h"
-#include "picture/jpeg/JpegMetadata.h"
 #include "picture/jpeg/JpegTransform.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -22,11 +22,16 @@ namespace {
 // The largest side --fit takes: five digits.
 constexpr int kMaxFitSide = 99999;
 
-// The picture's data as it is, without its metadata.
-std::string Stripped(std::span<const std::uint8_t> data) {
-  std::optional<std::string> stripped = WithoutJpegMetadata(data);
-  if (!stripped) throw EPicture("its marker segments run past its end");
-  return std::move(*stripped);
+// The JPEG data without its metadata but the date it was taken (takenAt, an
+// EXIF date; none when empty), which captions show.
+std::string WithDateOnly(std::span<const std::uint8_t> jpeg, const std::string& takenAt) {
+  std::optional<std::string> kept = WithOnlyDateTaken(jpeg, takenAt);
+  if (!kept) throw EPicture("its marker segments run past its end");
+  return std::move(*kept);
+}
+
+std::string WithDateOnly(const std::string& jpeg, const std::string& takenAt) {
+  return WithDateOnly({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()}, takenAt);
 }
 
 }  // namespace
@@ -63,11 +68,11 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   if (!result.scaled) box.reset();
   if (jpeg && !result.scaled && !NeedsColourConversion(facts.iccProfile, facts.greyPixels)) {
     if (!result.turned) {
-      if (!processing.keepMetadata) result.bytes = Stripped(data);
+      if (!processing.keepMetadata) result.bytes = WithDateOnly(data, facts.takenAt);
       return result;
     }
     if (std::optional<std::string> turned = TransformJpegLossless(data, facts.orientation)) {
-      result.bytes = std::move(*turned);
+      result.bytes = WithDateOnly(*turned, facts.takenAt);
       return result;
     }
     // Edge blocks that a lossless turn would cut: decode it whole and turn the pixels.
@@ -75,9 +80,10 @@ ProcessedPicture ProcessPicture(std::span<const std::byte> source,
   const TRgbView upright = DecodeUpright(*decoder, box, memory.out, memory.scratch);
   result.profile = ProfileMatch(facts.iccProfile, facts.greyPixels);
   // Colour keeps its full resolution only where the source had it.
-  result.bytes =
+  result.bytes = WithDateOnly(
       EncodeJpeg(upright, processing.quality,
-                 facts.fullChroma ? TChromaSampling::Full444 : TChromaSampling::Quarter420);
+                 facts.fullChroma ? TChromaSampling::Full444 : TChromaSampling::Quarter420),
+      facts.takenAt);
   return result;
 }
 

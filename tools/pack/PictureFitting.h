@@ -4,9 +4,11 @@
 // turned upright (re-encoded), or turned upright alone, and converted to sRGB
 // when its ICC profile is of another space (re-encoded even when it fits and
 // is upright). Under --fit or --orient a JPEG picture that needs none of this
-// keeps its data byte for byte but loses its metadata (no GPS position
-// travels into a show) unless asked to keep it; without them every JPEG
-// picture stays as it is.
+// keeps its data byte for byte but loses its metadata unless asked to keep
+// it; without them every JPEG picture stays as it is. What loses its
+// metadata or is made anew keeps one piece of it, the date it was taken, in
+// an EXIF block of its own, so that captions can show it; no GPS position,
+// camera or thumbnail travels into a show.
 #pragma once
 
 #include <cstddef>

@@ -36,10 +36,11 @@ constexpr ToolHelpSection kPictureOptionsHelp{kPictureOptionsHelpOrder,
                / or \
   --fit WxH    scale every picture larger than W x H pixels down to fit
                (aspect kept, never enlarged), turned upright by its EXIF
-               orientation, and store it as a baseline JPEG without metadata;
-               JPEG pictures that fit, are upright and are in sRGB keep their
-               picture data byte for byte but lose their metadata (EXIF with
-               any GPS position, XMP, IPTC, comments, bytes after the image).
+               orientation, and store it as a baseline JPEG whose only
+               metadata is its date taken; JPEG pictures that fit, are upright
+               and are in sRGB keep their picture data byte for byte but lose
+               their metadata but the date taken (EXIF with any GPS position,
+               XMP, IPTC, comments, bytes after the image).
                "--fit screen" fits to the size of the current display.
   --orient     turn pictures upright by their EXIF orientation, without loss
                where their size allows (otherwise re-encoded); pictures

@@ -579,7 +579,7 @@ std::vector<FitCase> FitCases() {
   return cases;
 }
 
-TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
+TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndKeepsOnlyTheDateTaken) {
   const std::vector<FitCase> cases = FitCases();
   std::vector<std::string> args = {"--fit", "64x48", "--verbose"};
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -600,13 +600,16 @@ TEST_F(BindCollectionTest, FitScalesDownTurnsUprightAndDropsMetadata) {
       continue;
     }
     Write("out/" + name, entry);
-    // Baseline, the expected size, no EXIF block (no tag turns it again, no
-    // GPS position travels along).
+    // Baseline, the expected size, of its EXIF only the date taken where it
+    // had one (no tag turns it again, nothing else travels along).
     const Outcome described =
         Run({"identify", "-format", "%w %h %[interlace] %[EXIF:*]", "out/" + name});
     ASSERT_EQ(described.status, 0) << described.err;
-    EXPECT_EQ(described.out, std::to_string(c.width) + " " + std::to_string(c.height) + " None ");
-    EXPECT_EQ(entry.find("Exif"), std::string::npos);
+    const bool dated = c.jpeg.find("2020:01:01 00:00:00") != std::string::npos;
+    EXPECT_EQ(described.out,
+              std::to_string(c.width) + " " + std::to_string(c.height) + " None " +
+                  (dated ? "exif:DateTimeOriginal=2020:01:01 00:00:00\nexif:ExifOffset=26\n" : ""));
+    EXPECT_EQ(entry.find("Exif") != std::string::npos, dated);
     EXPECT_EQ(entry.substr(0, 2), "\xFF\xD8");
     // Close to ImageMagick's Lanczos resize of the upright source.
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "!";
@@ -663,8 +666,9 @@ TEST_F(BindCollectionTest, PicturesLargerThanAnyScreenBringOneHintToFit) {
   }
 }
 
-// A picture that --fit or --orient keeps is copied without its metadata;
-// --keep-metadata, or a bind without either, stores the file as it is.
+// A picture that --fit or --orient keeps is copied without its metadata but
+// its date taken; --keep-metadata, or a bind without either, stores the file
+// as it is.
 TEST_F(BindCollectionTest, KeptPicturesLoseTheirMetadataUnlessAskedToKeepIt) {
   const auto segment = [](char marker, const std::string& payload) {
     return std::string{'\xFF', marker, 0, static_cast<char>(payload.size() + 2)} + payload;
@@ -695,6 +699,12 @@ TEST_F(BindCollectionTest, KeptPicturesLoseTheirMetadataUnlessAskedToKeepIt) {
     Bind(args);
     EXPECT_EQ(Entry("photo.jpg"), c.asIs ? Read("photo.jpg") : kept);
   }
+  // Of a real EXIF block (its orientation and date) the date stays, alone.
+  Write("dated.jpg", samples::WithExif(plain, 1, "2021:06:05 10:11:12"));
+  Bind({"--fit", "64x48", "dated.jpg"});
+  Write("out/dated.jpg", Entry("dated.jpg"));
+  EXPECT_EQ(Run({"identify", "-format", "%[EXIF:*]", "out/dated.jpg"}).out,
+            "exif:DateTimeOriginal=2021:06:05 10:11:12\nexif:ExifOffset=26\n");
   const Outcome alone =
       Pack({"bind", "--output", "x.scr", "--base", "base", "--keep-metadata", "photo.jpg"});
   EXPECT_EQ(alone.status, 2);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/Exif.h"
+#include "picture/jpeg/JpegDateTaken.h"
+#include "picture/jpeg/JpegHeader.h"
 #include "tests/picture/PictureSamples.h"
 #include "tests/toolkit/JpegSamples.h"
 #include "tests/tools/pack/BindCollectionFixture.h"
@@ -30,13 +33,25 @@ std::string Stem(const std::string& name) {
   return name.substr(0, name.rfind('.'));
 }
 
-// Whether a JPEG file is baseline with no EXIF or ICC segment.
+// The EXIF payload of a JPEG file (empty: none).
+std::span<const std::uint8_t> ExifOf(const std::string& jpeg) {
+  return JpegExifPayload({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()});
+}
+
+// Whether a JPEG file is baseline with no ICC segment and of EXIF at most
+// a block that holds the date taken alone.
 void ExpectPlainBaseline(const std::string& jpeg) {
   EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
   EXPECT_NE(jpeg.find("\xFF\xC0"), std::string::npos);  // baseline frame
   EXPECT_EQ(jpeg.find("\xFF\xC2"), std::string::npos);  // no progressive one
-  EXPECT_EQ(jpeg.find("Exif"), std::string::npos);
   EXPECT_EQ(jpeg.find("ICC_PROFILE"), std::string::npos);
+  const std::span<const std::uint8_t> exif = ExifOf(jpeg);
+  if (exif.empty()) return;
+  const std::string plain = samples::EncodeJpeg(samples::MakeFlatImage(8, 8, 0, 0, 0));
+  const std::string dateOnly = *WithOnlyDateTaken(
+      {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, "2000:01:01 00:00:00");
+  EXPECT_EQ(exif.size(), ExifOf(dateOnly).size());
+  EXPECT_FALSE(picture_detail::ReadExifFacts(exif).takenAt.empty());
 }
 
 TEST_F(BindFormatsTest, EveryFormatAndVariantBecomesAnUprightBaselineJpeg) {
