@@ -44,12 +44,17 @@ run_app slideshow "$work/slides.scr"
 
 states=()
 last=""
-first_red_at=""
-second_red_at=""
+# A change is seen by a grab but came after the grab before it began: each
+# red is known to lie between that earlier start and the end of its grab.
+first_red_from="" first_red_to="" second_red_from="" second_red_to=""
+grab_began=""
 deadline=$((SECONDS + 25))
 while ((${#states[@]} < 5 && SECONDS < deadline)); do
   alive "$app_pid" || fail "ssaver ended by itself: $(cat "$work/slideshow.err")"
+  previous_began=$grab_began
+  grab_began=$(date +%s%N)
   grab "$work/now.xwd"
+  grab_ended=$(date +%s%N)
   [[ -n ${xwd_bpl:-} ]] || xwd_layout "$work/now.xwd"
   state=$(classify "$work/now.xwd")
   [[ ${#states[@]} == 0 && $state != black && $state != red ]] && continue
@@ -58,7 +63,11 @@ while ((${#states[@]} < 5 && SECONDS < deadline)); do
     last=$state
     cp "$work/now.xwd" "$work/state-${#states[@]}-$state.xwd"
     if [[ $state == red ]]; then
-      if [[ -z $first_red_at ]]; then first_red_at=$(date +%s%N); else second_red_at=$(date +%s%N); fi
+      if [[ -z $first_red_to ]]; then
+        first_red_from=${previous_began:-$grab_began} first_red_to=$grab_ended
+      else
+        second_red_from=${previous_began:-$grab_began} second_red_to=$grab_ended
+      fi
     fi
   fi
 done
@@ -67,8 +76,13 @@ window_shown MainForm || fail "no window named MainForm"
 for dump in "$work"/state-*.xwd; do convert "xwd:$dump" -depth 8 "rgb:${dump%.xwd}.rgb"; done
 
 # Three ticks from red back to red: about one second each, never a burst.
-elapsed_ms=$(((second_red_at - first_red_at) / 1000000))
-((elapsed_ms >= 2000 && elapsed_ms <= 12000)) || fail "three pictures took $elapsed_ms ms"
+# The grabs bound the time between the two reds; it must be able to lie
+# within 2 to 12 seconds.
+shortest_ms=$(((second_red_from - first_red_to) / 1000000))
+longest_ms=$(((second_red_to - first_red_from) / 1000000))
+elapsed_ms=$(((shortest_ms + longest_ms) / 2))
+((longest_ms >= 2000 && shortest_ms <= 12000)) ||
+  fail "three pictures took $shortest_ms to $longest_ms ms"
 
 all_black "$work/state-1-black.rgb" || fail "the first screen was not all black"
 region_matches "$work/state-2-red.rgb" $(((screen_w - 320) / 2)) $(((screen_h - 240) / 2)) 320 240 \
