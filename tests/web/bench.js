@@ -5,24 +5,11 @@
 // Usage: node bench.js PAGE SHOW
 'use strict';
 const path = require('path');
-const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
-
-async function until(page, fn, arg, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) throw new Error(`not within ${seconds} s: ${fn}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const { launch, until } = require('./browser');
 
 (async () => {
   const [pagePath, show] = process.argv.slice(2);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch();
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     await page.goto('file://' + path.resolve(pagePath));

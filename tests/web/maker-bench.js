@@ -8,16 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
-
-async function until(page, fn, arg, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) throw new Error(`not within ${seconds} s: ${fn}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const { launch, until } = require('./browser');
 
 // Kilobytes resident in the renderers descending from process root.
 function rendererKb(root) {
@@ -47,11 +38,7 @@ function rendererKb(root) {
 
 (async () => {
   const [pagePath, out, ...photos] = process.argv.slice(2);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch();
   // The browser is a child of this process, its renderers its descendants.
   const root = process.pid;
   let peakKb = 0;

@@ -7,8 +7,7 @@
 'use strict';
 const path = require('path');
 const fs = require('fs');
-const { chromium } = require(path.join(process.env.SSAVER_SOURCE_DIR,
-  'web/node_modules/playwright-core'));
+const { launch, until } = require('./browser');
 
 const [page_, work, ...only] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(page_);
@@ -18,16 +17,6 @@ function fail(text) {
   throw new Error(text);
 }
 
-// Polls fn in the page until it answers true or the deadline passes (the
-// page's policy forbids evaluating strings, so no waitForFunction).
-async function until(page, fn, arg, seconds, what) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) fail(`${what}: not within ${seconds} s`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
 const maker = (page) => page.evaluate(() => window.ssaverMaker);
 
 // Picks the show's pictures, puts them in order and sets the form: settings
@@ -155,11 +144,7 @@ test('the preview plays the show with fade and caption', async (page) => {
 });
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch();
   fs.mkdirSync(path.join(work, 'made'), { recursive: true });
   const requests = [];
   let failed = 0, ran = 0;

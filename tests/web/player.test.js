@@ -7,8 +7,7 @@
 'use strict';
 const path = require('path');
 const fs = require('fs');
-const { chromium } = require(path.join(process.env.SSAVER_SOURCE_DIR,
-  'web/node_modules/playwright-core'));
+const { launch, until: pollUntil } = require('./browser');
 
 const [page_, work] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(page_);
@@ -20,14 +19,12 @@ function fail(text) {
   throw new Error(text);
 }
 
-// Polls fn in the page until it answers true or the deadline passes. (The
-// page's policy forbids evaluating strings, so no waitForFunction.)
+// The shared poll, failing the test the way this file reports failures.
 async function until(page, fn, arg, seconds, what) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) fail(`${what}: not within ${seconds} s`);
-    await new Promise((r) => setTimeout(r, 25));
+  try {
+    await pollUntil(page, fn, arg, seconds, what);
+  } catch (error) {
+    fail(error.message);
   }
 }
 const player = (page) => page.evaluate(() => window.ssaverPlayer);
@@ -175,11 +172,7 @@ test('a key, a click or a movement ends the show; a small movement does not', as
 });
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch();
   const requests = [];
   let failed = 0;
   try {
