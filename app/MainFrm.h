@@ -82,6 +82,8 @@ class TMainForm : public TForm {
   TFrame previous_;
   bool due_ = false;  // a tick asked for a frame that is not on screen yet
   bool fading_ = false;
+  TRect fadeArea_;           // where the frames of the fade differ
+  bool blendShown_ = false;  // the last paint showed a blend, not a frame
   std::uint64_t fadeStart_ = 0;
   // The last mouse-move position; 0 in either means none is held.
   std::int32_t lastMouseX_ = 0;
