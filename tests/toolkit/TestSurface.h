@@ -22,8 +22,12 @@ class TestSurface final : public TWindowSurface {
     return &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
   }
   int copies = 0;
+  // Whether it says it holds its last paint (a fade then writes only what
+  // changes).
+  bool kept = false;
 
  protected:
+  bool Kept() const override { return kept; }
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     ++copies;
     if (destX < 0 || destY < 0 || source.Width <= 0 || source.Height <= 0 ||
