@@ -1,5 +1,6 @@
 #include "toolkit/PixelPacking.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -36,14 +37,24 @@ __attribute__((target("ssse3"))) void PackShuffled(const std::uint8_t* rgb, std:
   }
   const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(packing.Opaque));
+  // Up to the first 16-byte boundary of out one by one, for the streaming
+  // stores below.
   std::int32_t x = 0;
+  for (; x < count && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x, rgb += 3) {
+    PackPlain(rgb, 1, packing, out + x);
+  }
   // The load reads 4 bytes past the four pixels: the last steps are left to
-  // the plain loop, so nothing past the row is read.
+  // the plain loop, so nothing past the row is read. The stores bypass the
+  // cache: the window's pixels are read next by the display server, not by
+  // us, and a store that first reads its line costs a third more memory
+  // traffic.
   for (; x + 6 <= count; x += 4, rgb += 12) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
                      _mm_or_si128(_mm_shuffle_epi8(pixels, shuffle), opaque));
   }
+  // Streaming stores are ordered before whatever the caller does next.
+  _mm_sfence();
   PackPlain(rgb, count - x, packing, out + x);
 }
 

@@ -2,7 +2,7 @@
 // each channel's 8 bits at its own shift (a multiple of 8) and the word's
 // remaining bits set to `opaque` (its alpha, or 0). A cross-fade packs every
 // pixel of the window 33 times a second, so the packing is a byte shuffle
-// where the processor has one.
+// where the processor has one, stored past the cache.
 #pragma once
 
 #include <cstdint>

@@ -139,16 +139,16 @@ class TSdlSurface final : public TWindowSurface {
   // straight into each surface's 32-bit pixels.
   void PresentBlend(const TFrame& from, const TFrame& to, unsigned weight,
                     const TRect& changed) override {
-    if (!direct_) {
-      TWindowSurface::PresentBlend(from, to, weight, changed);
-      return;
-    }
     if (from.Width() != to.Width() || from.Height() != to.Height()) return;
     const TRgbPixels a = Visible(from);
     if (a.Data == nullptr) return;
     // Outside the target the window shows these frames already: for the
     // fill, the whole of them is on it.
     Covering(0, 0, a.Width, a.Height);
+    if (!direct_) {
+      TWindowSurface::PresentBlend(from, to, weight, changed);
+      return;
+    }
     const TRect target = BlendTarget(from, changed);
     if (target.Width <= 0 || target.Height <= 0) return;
     Wrote(target);

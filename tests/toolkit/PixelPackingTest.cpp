@@ -21,18 +21,23 @@ TEST(PixelPacking, PacksEachChannelAtItsShiftForEveryLayoutAndLength) {
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 3);
   for (const TPixelPacking& layout : layouts) {
     for (const std::int32_t count : {0, 1, 4, 5, 6, 7, 8, 9, 13, 1920}) {
-      SCOPED_TRACE(::testing::Message() << "shifts " << layout.RedShift << "," << layout.GreenShift
-                                        << "," << layout.BlueShift << ", " << count << " pixels");
-      std::vector<std::uint32_t> out(static_cast<std::size_t>(count) + 1, 0x12345678u);
-      PackRgbRow(rgb.data(), count, layout, out.data());
-      for (std::int32_t x = 0; x < count; ++x) {
-        const std::uint8_t* p = &rgb[static_cast<std::size_t>(x) * 3];
-        const std::uint32_t expected = (std::uint32_t{p[0]} << layout.RedShift) |
-                                       (std::uint32_t{p[1]} << layout.GreenShift) |
-                                       (std::uint32_t{p[2]} << layout.BlueShift) | layout.Opaque;
-        ASSERT_EQ(out[static_cast<std::size_t>(x)], expected) << "pixel " << x;
+      // Rows that start on a 16-byte boundary of the output and off it.
+      for (const std::size_t start : {0u, 1u, 3u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "shifts " << layout.RedShift << "," << layout.GreenShift << ","
+                     << layout.BlueShift << ", " << count << " pixels from " << start);
+        std::vector<std::uint32_t> out(start + static_cast<std::size_t>(count) + 1, 0x12345678u);
+        PackRgbRow(rgb.data(), count, layout, out.data() + start);
+        for (std::int32_t x = 0; x < count; ++x) {
+          const std::uint8_t* p = &rgb[static_cast<std::size_t>(x) * 3];
+          const std::uint32_t expected = (std::uint32_t{p[0]} << layout.RedShift) |
+                                         (std::uint32_t{p[1]} << layout.GreenShift) |
+                                         (std::uint32_t{p[2]} << layout.BlueShift) | layout.Opaque;
+          ASSERT_EQ(out[start + static_cast<std::size_t>(x)], expected) << "pixel " << x;
+        }
+        for (std::size_t i = 0; i < start; ++i) EXPECT_EQ(out[i], 0x12345678u);
+        EXPECT_EQ(out.back(), 0x12345678u);
       }
-      EXPECT_EQ(out.back(), 0x12345678u);
     }
   }
 }
