@@ -116,6 +116,9 @@ void TMainForm::ShowWhenReady() {
   if (settings_.FadeMs > 0 && !shown_.Frame.Empty() &&
       shown_.Frame.Width() == ready->Frame.Width() &&
       shown_.Frame.Height() == ready->Frame.Height()) {
+    // A fade cut short leaves its blend on screen: all of the frame is redrawn.
+    fadeArea_ = blendShown_ ? TRect{0, 0, ready->Frame.Width(), ready->Frame.Height()}
+                            : FadeArea(shown_.Frame, ready->Frame);
     previous_.Swap(shown_.Frame);
     fading_ = true;
     fadeStart_ = ToolkitClockMilliseconds();
@@ -142,10 +145,12 @@ void TMainForm::FormPaint() {
     const std::uint64_t elapsed = ToolkitClockMilliseconds() - fadeStart_;
     const auto weight = static_cast<unsigned>(
         std::min<std::uint64_t>(elapsed * 256 / std::max<std::uint32_t>(settings_.FadeMs, 1), 256));
-    Surface().PresentBlend(previous_, shown_.Frame, weight);
+    Surface().PresentBlend(previous_, shown_.Frame, weight, fadeArea_);
+    blendShown_ = true;
     return;
   }
   if (!shown_.Frame.Empty()) Surface().Present(shown_.Frame);
+  blendShown_ = false;
   // The picture is on screen (the window is up, for the first): the next one
   // is prepared now, after any fade, which so has the processor to itself.
   if (due_ || !preparer_ || preparer_->Count() == 0) return;

@@ -80,6 +80,8 @@ class TMainForm : public TBlackScreenForm {
   TFrame previous_;
   bool due_ = false;  // a tick asked for a frame that is not on screen yet
   bool fading_ = false;
+  TRect fadeArea_;           // where the frames of the fade differ
+  bool blendShown_ = false;  // the last paint showed a blend, not a frame
   std::uint64_t fadeStart_ = 0;
   // Last, so that it ends (stopping its worker) before the rest.
   std::unique_ptr<TFramePreparer> preparer_;

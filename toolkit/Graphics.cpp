@@ -1,6 +1,7 @@
 #include "toolkit/Graphics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ssaver {
@@ -9,8 +10,23 @@ void BlendRow(const std::uint8_t* from, const std::uint8_t* to, std::size_t coun
               std::uint8_t* out) noexcept {
   const auto w = static_cast<std::uint16_t>(std::min(weight, 256u));
   const auto keep = static_cast<std::uint16_t>(256 - w);
-  // 16-bit lanes throughout, so the compiler vectorises the loop.
-  for (std::size_t i = 0; i < count; ++i) {
+  // 16 bytes at a time in 16-bit lanes, written as vectors: the optimiser
+  // of a release build (-O2) leaves the plain loop byte by byte, at a third
+  // of the speed. from * keep + to * w + 128 stays below 65536.
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Bytes a, b;
+    std::memcpy(&a, from + i, sizeof a);
+    std::memcpy(&b, to + i, sizeof b);
+    const Lanes mixed =
+        (__builtin_convertvector(a, Lanes) * keep + __builtin_convertvector(b, Lanes) * w + 128) >>
+        8;
+    const Bytes result = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(out + i, &result, sizeof result);
+  }
+  for (; i < count; ++i) {
     out[i] = static_cast<std::uint8_t>((from[i] * keep + to[i] * w + 128) >> 8);
   }
 }

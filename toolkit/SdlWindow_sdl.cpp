@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/Form.h"
+#include "toolkit/PixelPacking.h"
 
 namespace ssaver {
 
@@ -105,50 +106,68 @@ TWindowEvent Translate(const SDL_Event& e) {
 // The window surfaces of one paint, each showing its part of the form's
 // client area. The form's colour fills them unless the first frame
 // presented covers all of them (a show's frame does): each pixel is then
-// written once a paint.
+// written once a paint. It notes the part of the client area it wrote, so
+// that only that part is sent to the screen when the window kept its last
+// paint.
 class TSdlSurface final : public TWindowSurface {
  public:
   struct TPart {
     SDL_Surface* Surface;
     TRect Area;
   };
-  TSdlSurface(std::vector<TPart> parts, std::int32_t width, std::int32_t height, TColor fill)
-      : parts_(std::move(parts)), width_(width), height_(height), fill_(fill) {}
+  // kept: the surfaces hold the last paint and the screen shows it. line is
+  // a buffer kept from paint to paint.
+  TSdlSurface(std::vector<TPart> parts, std::int32_t width, std::int32_t height, TColor fill,
+              bool kept, std::vector<std::uint8_t>& line)
+      : parts_(std::move(parts)),
+        width_(width),
+        height_(height),
+        fill_(fill),
+        kept_(kept),
+        line_(line) {
+    direct_ = std::all_of(parts_.begin(), parts_.end(), [](const TPart& part) {
+      const SDL_PixelFormat& f = *part.Surface->format;
+      return f.BytesPerPixel == 4 && !SDL_MUSTLOCK(part.Surface) && f.Rloss == 0 && f.Gloss == 0 &&
+             f.Bloss == 0 && TPixelPacking::Fits(f.Rshift, f.Gshift, f.Bshift);
+    });
+  }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
 
+  using TWindowSurface::PresentBlend;
   // Fused: each row blended into a line that stays in the cache, then packed
   // straight into each surface's 32-bit pixels.
-  void PresentBlend(const TFrame& from, const TFrame& to, unsigned weight) override {
-    const bool direct = std::all_of(parts_.begin(), parts_.end(), [](const TPart& part) {
-      return part.Surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(part.Surface);
-    });
-    if (!direct) {
-      TWindowSurface::PresentBlend(from, to, weight);
-      return;
-    }
+  void PresentBlend(const TFrame& from, const TFrame& to, unsigned weight,
+                    const TRect& changed) override {
     if (from.Width() != to.Width() || from.Height() != to.Height()) return;
     const TRgbPixels a = Visible(from);
-    const TRgbPixels b = Visible(to);
     if (a.Data == nullptr) return;
+    // Outside the target the window shows these frames already: for the
+    // fill, the whole of them is on it.
     Covering(0, 0, a.Width, a.Height);
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(a.Width) * 3);
+    if (!direct_) {
+      TWindowSurface::PresentBlend(from, to, weight, changed);
+      return;
+    }
+    const TRect target = BlendTarget(from, changed);
+    if (target.Width <= 0 || target.Height <= 0) return;
+    Wrote(target);
+    const TRgbView& fromView = from.View();
+    const TRgbView& toView = to.View();
+    line_.resize(static_cast<std::size_t>(target.Width) * 3);
     for (const TPart& part : parts_) {
       SDL_Surface* surface = part.Surface;
-      const SDL_PixelFormat& format = *surface->format;
-      const TVisiblePart on =
-          VisiblePart(-std::int64_t{part.Area.Left}, -std::int64_t{part.Area.Top}, a.Width,
-                      a.Height, surface->w, surface->h);
+      const TVisiblePart on = VisiblePart(std::int64_t{target.Left} - part.Area.Left,
+                                          std::int64_t{target.Top} - part.Area.Top, target.Width,
+                                          target.Height, surface->w, surface->h);
       if (on.Empty()) continue;
+      const TPixelPacking packing = PackingOf(*surface->format);
+      const std::size_t offset = static_cast<std::size_t>(target.Left + on.SourceX) * 3;
       const std::size_t bytes = static_cast<std::size_t>(on.Width) * 3;
       for (std::int32_t y = 0; y < on.Height; ++y) {
-        BlendRow(a.At(on.SourceX, on.SourceY + y), b.At(on.SourceX, on.SourceY + y), bytes, weight,
-                 line.data());
-        auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                              static_cast<std::size_t>(on.DestY + y) *
-                                                  static_cast<std::size_t>(surface->pitch)) +
-                    on.DestX;
-        PackRow(line.data(), on.Width, format, out);
+        const std::int32_t row = target.Top + on.SourceY + y;
+        BlendRow(fromView.Row(row) + offset, toView.Row(row) + offset, bytes, weight, line_.data());
+        PackRgbRow(line_.data(), on.Width, packing, PixelAt(surface, on.DestX, on.DestY + y));
       }
     }
   }
@@ -157,15 +176,45 @@ class TSdlSurface final : public TWindowSurface {
   void Finish() {
     if (!fillPending_) return;
     fillPending_ = false;
+    Wrote(TRect{0, 0, width_, height_});
     for (const TPart& part : parts_) {
       SDL_FillRect(part.Surface, nullptr,
                    SDL_MapRGB(part.Surface->format, fill_.R, fill_.G, fill_.B));
     }
   }
 
+  // The part of the client area written in area's window, in that window's
+  // coordinates; false when none was.
+  bool WrittenIn(const TRect& area, SDL_Rect& rect) const {
+    const TVisiblePart on =
+        VisiblePart(std::int64_t{written_.Left} - area.Left, std::int64_t{written_.Top} - area.Top,
+                    written_.Width, written_.Height, area.Width, area.Height);
+    if (on.Empty()) return false;
+    rect = SDL_Rect{on.DestX, on.DestY, on.Width, on.Height};
+    return true;
+  }
+
  protected:
+  bool Kept() const override { return kept_; }
+
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     Covering(destX, destY, source.Width, source.Height);
+    Wrote(TRect{destX, destY, source.Width, source.Height});
+    if (direct_) {
+      for (const TPart& part : parts_) {
+        SDL_Surface* surface = part.Surface;
+        const TVisiblePart on =
+            VisiblePart(std::int64_t{destX} - part.Area.Left, std::int64_t{destY} - part.Area.Top,
+                        source.Width, source.Height, surface->w, surface->h);
+        if (on.Empty()) continue;
+        const TPixelPacking packing = PackingOf(*surface->format);
+        for (std::int32_t y = 0; y < on.Height; ++y) {
+          PackRgbRow(source.At(on.SourceX, on.SourceY + y), on.Width, packing,
+                     PixelAt(surface, on.DestX, on.DestY + y));
+        }
+      }
+      return;
+    }
     // Wraps the visible part in place: nothing the size of the picture is made.
     SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(source.Data), source.Width, source.Height, 24,
@@ -190,22 +239,40 @@ class TSdlSurface final : public TWindowSurface {
     }
   }
 
-  // R G B bytes to 32-bit pixels of an 8-bit-a-channel format, opaque.
-  static void PackRow(const std::uint8_t* rgb, std::int32_t count, const SDL_PixelFormat& format,
-                      Uint32* out) {
-    const Uint32 opaque = format.Amask;
-    const int r = format.Rshift, g = format.Gshift, b = format.Bshift;
-    for (std::int32_t x = 0; x < count; ++x) {
-      out[x] = (Uint32{rgb[3 * x]} << r) | (Uint32{rgb[3 * x + 1]} << g) |
-               (Uint32{rgb[3 * x + 2]} << b) | opaque;
+  // Grows the written part to the bounds of it and rect.
+  void Wrote(const TRect& rect) {
+    if (rect.Width <= 0 || rect.Height <= 0) return;
+    if (written_.Width <= 0) {
+      written_ = rect;
+      return;
     }
+    const std::int32_t left = std::min(written_.Left, rect.Left);
+    const std::int32_t top = std::min(written_.Top, rect.Top);
+    const std::int32_t right = std::max(written_.Left + written_.Width, rect.Left + rect.Width);
+    const std::int32_t bottom = std::max(written_.Top + written_.Height, rect.Top + rect.Height);
+    written_ = TRect{left, top, right - left, bottom - top};
+  }
+
+  static TPixelPacking PackingOf(const SDL_PixelFormat& format) {
+    return TPixelPacking{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+  }
+
+  static std::uint32_t* PixelAt(SDL_Surface* surface, std::int32_t x, std::int32_t y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            static_cast<std::size_t>(y) *
+                                                static_cast<std::size_t>(surface->pitch)) +
+           x;
   }
 
   std::vector<TPart> parts_;
   std::int32_t width_;
   std::int32_t height_;
   TColor fill_;
+  bool kept_;
+  std::vector<std::uint8_t>& line_;
+  bool direct_ = false;  // 32-bit pixels of 8-bit channels, written straight
   bool fillPending_ = true;
+  TRect written_;
 };
 
 // Each display's bounds as SDL sees them, in its order (the primary first).
@@ -286,8 +353,8 @@ TSdlWindow::TSdlWindow(TForm& form)
       std::uint32_t flags = SDL_WINDOW_HIDDEN;
       if (form.BorderStyle == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
       if (form.BorderStyle == TBorderStyle::Sizeable) flags |= SDL_WINDOW_RESIZABLE;
-      panes_.push_back(TPane{
-          OpenWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags), TRect{}});
+      panes_.emplace_back().Window =
+          OpenWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
       displayFd_ = DisplayConnectionFd(Handle());
       if (covering_) {
         displayEvents_ = WatchDisplayChanges(Handle());
@@ -345,7 +412,7 @@ void TSdlWindow::CoverEachDisplay() {
                        monitor.Width, monitor.Height};
     const auto display =
         static_cast<int>(std::find(displays.begin(), displays.end(), bounds) - displays.begin());
-    panes_.push_back(TPane{nullptr, monitor});
+    panes_.emplace_back().Area = monitor;
     panes_.back().Window =
         OpenWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
                    SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), monitor.Width, monitor.Height,
@@ -376,6 +443,11 @@ TWindowEvent TSdlWindow::Take(const SDL_Event& e) {
       (e.type == SDL_SYSWMEVENT && IsDisplayChange(*e.syswm.msg, displayEvents_));
   if (!covering_ || !displayChange) {
     TWindowEvent out = Translate(e);
+    // The screen lost what it showed, or the window its size: the next
+    // paint is sent whole.
+    if (out.kind == TWindowEvent::Kind::Exposed || out.kind == TWindowEvent::Kind::Resized) {
+      intact_ = false;
+    }
     if (perDisplay_) {
       // Positions are the form's, whichever display's window the pointer is in.
       const TRect area = AreaOf(WindowIdOf(e));
@@ -388,6 +460,7 @@ TWindowEvent TSdlWindow::Take(const SDL_Event& e) {
     return out;
   }
   // A monitor came or went: cover what there is now and paint it afresh.
+  intact_ = false;
   if (perDisplay_) {
     CoverEachDisplay();
     for (const TPane& pane : panes_) SDL_ShowWindow(pane.Window);
@@ -439,6 +512,9 @@ bool TSdlWindow::PollEvent(TWindowEvent& event) {
 
 void TSdlWindow::Paint() {
   std::vector<TSdlSurface::TPart> parts;
+  // The window kept its last paint when no event said otherwise and its
+  // surfaces are the same: then only what this paint writes is sent.
+  bool kept = intact_;
   for (TPane& pane : panes_) {
     SDL_Surface* surface = SDL_GetWindowSurface(pane.Window);
     if (surface == nullptr) return;
@@ -447,13 +523,27 @@ void TSdlWindow::Paint() {
       pane.Area = TRect{0, 0, surface->w, surface->h};
       form_.SetSize(surface->w, surface->h);
     }
+    const TRect size{0, 0, surface->w, surface->h};
+    kept = kept && surface == pane.Painted && size == pane.PaintedSize;
+    pane.Painted = surface;
+    pane.PaintedSize = size;
     parts.push_back({surface, pane.Area});
   }
-  TSdlSurface surface(std::move(parts), form_.Width(), form_.Height(), form_.Color);
+  // Until this paint ends well, the surfaces hold no paint as a whole.
+  intact_ = false;
+  TSdlSurface surface(std::move(parts), form_.Width(), form_.Height(), form_.Color, kept, line_);
   form_.PaintOn(surface, [&] {
     surface.Finish();
-    for (const TPane& pane : panes_) SDL_UpdateWindowSurface(pane.Window);
+    for (const TPane& pane : panes_) {
+      SDL_Rect written;
+      if (!kept) {
+        SDL_UpdateWindowSurface(pane.Window);
+      } else if (surface.WrittenIn(pane.Area, written)) {
+        SDL_UpdateWindowSurfaceRects(pane.Window, &written, 1);
+      }
+    }
   });
+  intact_ = true;
 }
 
 std::unique_ptr<TNativeWindow> OpenMainWindow(TForm& form) {

@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace ssaver {
@@ -38,6 +39,9 @@ class TSdlWindow final : public TNativeWindow {
   struct TPane {
     SDL_Window* Window = nullptr;
     TRect Area;
+    // The surface the last paint wrote, and its size.
+    SDL_Surface* Painted = nullptr;
+    TRect PaintedSize;
   };
 
   SDL_Window* OpenWindow(int x, int y, int width, int height, std::uint32_t flags);
@@ -56,6 +60,9 @@ class TSdlWindow final : public TNativeWindow {
   bool perDisplay_ = false;  // a window per display instead of one over all
   int displayFd_ = -1;       // the X connection we wait on, when there is one
   int displayEvents_ = -1;   // the X server's first event number of monitor changes
+  // The last paint ended well and nothing since made the screen lose it.
+  bool intact_ = false;
+  std::vector<std::uint8_t> line_;  // a blended row, kept from paint to paint
 };
 
 // The runtime choice of SDL's video driver (SdlVideoDriver_sdl.cpp).

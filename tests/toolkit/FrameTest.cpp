@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "tests/toolkit/TestSurface.h"
 
@@ -65,6 +67,79 @@ TEST(WindowSurface, PresentsFramesAndTheirBlendClippedAlike) {
   smaller.Reset(80, 49);
   testing::TestSurface surface(80, 50);
   surface.PresentBlend(from, smaller, 96);
+  EXPECT_EQ(surface.copies(), 0);
+}
+
+TEST(FadeArea, IsTheBoundsOfThePixelsWhereTheFramesDiffer) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> changed;  // pixels of `to` changed
+    int channel;                                                 // the byte of each changed
+    TRect expected;
+  };
+  const Case cases[] = {
+      {"none", {}, 0, TRect{}},
+      {"the first pixel", {{0, 0}}, 0, {0, 0, 1, 1}},
+      {"the last pixel, its blue", {{39, 29}}, 2, {39, 29, 1, 1}},
+      {"one green byte inside", {{5, 7}}, 1, {5, 7, 1, 1}},
+      {"two apart", {{20, 10}, {3, 4}}, 0, {3, 4, 18, 7}},
+      {"a column and a row", {{0, 12}, {39, 12}, {17, 0}, {17, 29}}, 2, {0, 0, 40, 30}},
+  };
+  TFrame from, to;
+  from.Reset(40, 30);
+  for (std::int32_t y = 0; y < 30; ++y) {
+    for (std::int32_t x = 0; x < 120; ++x) from.View().Row(y)[x] = static_cast<std::uint8_t>(x ^ y);
+  }
+  for (const Case& c : cases) {
+    to.Reset(40, 30);
+    for (std::int32_t y = 0; y < 30; ++y) std::memcpy(to.View().Row(y), from.View().Row(y), 120);
+    for (const auto& [x, y] : c.changed) to.View().Row(y)[x * 3 + c.channel] ^= 0x40;
+    EXPECT_EQ(FadeArea(from, to), c.expected) << c.name;
+  }
+  TFrame other;
+  other.Reset(30, 45);
+  EXPECT_EQ(FadeArea(from, other), (TRect{0, 0, 40, 45}));
+}
+
+// A surface that holds its last paint gets only the changed part of a
+// blend; any other gets all of it, the same where the frames agree.
+TEST(WindowSurface, AKeptSurfaceGetsOnlyTheChangedPartOfABlend) {
+  TFrame from, to;
+  from.Reset(80, 50);
+  to.Reset(80, 50);
+  const TRect changed{10, 40, 60, 10};  // down to the frames' last row
+  for (std::int32_t y = 0; y < 50; ++y) {
+    for (std::int32_t x = 0; x < 80; ++x) {
+      const bool inside = x >= changed.Left && x < changed.Left + changed.Width && y >= changed.Top;
+      for (int c = 0; c < 3; ++c) {
+        from.View().Row(y)[x * 3 + c] = static_cast<std::uint8_t>(x + y + c);
+        to.View().Row(y)[x * 3 + c] = static_cast<std::uint8_t>(inside ? 255 - x : x + y + c);
+      }
+    }
+  }
+  ASSERT_EQ(FadeArea(from, to), changed);
+  for (const bool kept : {false, true}) {
+    // Smaller than the frames: the changed part is clipped too.
+    testing::TestSurface surface(75, 48);
+    surface.kept = kept;
+    surface.PresentBlend(from, to, 96, changed);
+    for (std::int32_t y = 0; y < 48; ++y) {
+      for (std::int32_t x = 0; x < 75; ++x) {
+        const bool inside =
+            x >= changed.Left && x < changed.Left + changed.Width && y >= changed.Top;
+        for (int c = 0; c < 3; ++c) {
+          const int a = from.View().Row(y)[x * 3 + c];
+          const int b = to.View().Row(y)[x * 3 + c];
+          const int expected = kept && !inside ? 0 : (a * 160 + b * 96 + 128) >> 8;
+          ASSERT_EQ(surface.At(x, y)[c], expected) << (kept ? "kept " : "") << x << "," << y;
+        }
+      }
+    }
+  }
+  // Nothing changed: a kept surface gets nothing.
+  testing::TestSurface surface(80, 50);
+  surface.kept = true;
+  surface.PresentBlend(from, from, 96, FadeArea(from, from));
   EXPECT_EQ(surface.copies(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ssaver {
@@ -141,6 +142,36 @@ TEST(CanvasDraw, DrawsNothingForAnEmptyOrOffSurfacePicture) {
   canvas.Draw(10, 0, picture.Pixels());
   canvas.Draw(0, -5, picture.Pixels());
   EXPECT_EQ(canvas.copies(), 0);
+}
+
+// The vector blend gives, byte for byte, what the rule gives one byte at a
+// time: every weight edge, runs shorter and longer than a vector with a
+// tail, and rows that start off any alignment.
+TEST(BlendRow, MatchesTheRuleByteForByte) {
+  std::vector<std::uint8_t> from(300), to(300);
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    from[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    to[i] = static_cast<std::uint8_t>(255 - i * 53);
+  }
+  from[0] = 255;  // the largest sum: 255 * 256 + 128
+  to[0] = 255;
+  for (const unsigned weight : {0u, 1u, 7u, 128u, 200u, 255u, 256u, 257u, 100000u}) {
+    for (const std::size_t count : {0u, 1u, 15u, 16u, 17u, 31u, 48u, 250u}) {
+      for (const std::size_t start : {0u, 1u, 3u}) {
+        std::vector<std::uint8_t> out(count + 2, 0xAA);
+        BlendRow(from.data() + start, to.data() + start, count, weight, out.data() + 1);
+        const unsigned w = std::min(weight, 256u);
+        for (std::size_t i = 0; i < count; ++i) {
+          const unsigned expected = (from[start + i] * (256 - w) + to[start + i] * w + 128) >> 8;
+          ASSERT_EQ(out[i + 1], expected)
+              << "weight " << weight << ", count " << count << ", byte " << i;
+        }
+        // Nothing is written outside the row.
+        EXPECT_EQ(out.front(), 0xAA);
+        EXPECT_EQ(out.back(), 0xAA);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -18,8 +18,12 @@ class TestSurface final : public TWindowSurface {
   std::int32_t Height() const override { return memory_.Height(); }
   const std::uint8_t* At(std::int32_t x, std::int32_t y) const { return memory_.At(x, y); }
   int copies() const noexcept { return memory_.copies; }
+  // Whether it says it holds its last paint (a fade then writes only what
+  // changes).
+  bool kept = false;
 
  protected:
+  bool Kept() const override { return kept; }
   void CopyPixels(const TRgbPixels& source, std::int32_t destX, std::int32_t destY) override {
     if (!memory_.Copy(source, destX, destY)) {
       ADD_FAILURE() << "a copy of " << source.Width << "x" << source.Height << " at " << destX
