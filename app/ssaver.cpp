@@ -42,14 +42,16 @@ int main(int argc, char** argv) {
     Application.HandleException(*policy.SettingsError);
     return 1;
   }
+  // The application clears these when it frees the form: they must live
+  // until it has.
+  TMainForm* show = nullptr;
+  TBlackScreenForm* blackScreen = nullptr;
   if (policy.Slideshow) {
-    TMainForm* form = nullptr;
-    Application.CreateForm(form, std::move(policy));
+    Application.CreateForm(show, std::move(policy));
   } else {
     // Configuration, password or a preview we do not draw into: the black
     // window alone, closed by input.
-    TBlackScreenForm* form = nullptr;
-    Application.CreateForm(form);
+    Application.CreateForm(blackScreen);
   }
   Application.Run();
   return Application.ExitCode();
