@@ -7,7 +7,7 @@
 'use strict';
 const path = require('path');
 const fs = require('fs');
-const { launch, until } = require('./browser');
+const { runCases, until } = require('./browser');
 
 const [page_, work, ...only] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(page_);
@@ -144,39 +144,10 @@ test('the preview plays the show with fade and caption', async (page) => {
 });
 
 (async () => {
-  const browser = await launch();
   fs.mkdirSync(path.join(work, 'made'), { recursive: true });
-  const requests = [];
-  let failed = 0, ran = 0;
-  try {
-    for (const c of cases) {
-      if (only.length && !only.some((o) => c.name.endsWith(o))) continue;
-      ++ran;
-      const context = await browser.newContext({ viewport: { width: 1280, height: 900 },
-        acceptDownloads: true });
-      const page = await context.newPage();
-      page.on('request', (r) => requests.push(r.url()));
-      page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
-      try {
-        await c.body(page);
-        console.error(`ok: ${c.name}`);
-      } catch (e) {
-        ++failed;
-        console.error(`FAIL: ${c.name}: ${e.message}`);
-      }
-      await context.close();
-    }
-  } finally {
-    await browser.close();
-  }
-  const foreign = requests.filter((u) => u !== pageUrl && !u.startsWith('blob:'));
-  if (foreign.length > 0) {
-    ++failed;
-    console.error(`FAIL: requests left the page: ${foreign.join(' ')}`);
-  }
-  console.error(`web.maker: ${ran - failed} of ${ran} cases passed, ${requests.length} requests, ` +
-    'none foreign');
-  process.exitCode = failed ? 1 : 0;
+  const chosen = cases.filter((c) => !only.length || only.some((o) => c.name.endsWith(o)));
+  await runCases('web.maker', pageUrl, chosen, { viewport: { width: 1280, height: 900 },
+    acceptDownloads: true });
 })().catch((e) => {
   console.error(`FAIL: ${e.stack || e}`);
   process.exitCode = 1;

@@ -7,7 +7,7 @@
 'use strict';
 const path = require('path');
 const fs = require('fs');
-const { launch, until: pollUntil } = require('./browser');
+const { runCases, until: pollUntil } = require('./browser');
 
 const [page_, work] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(page_);
@@ -172,35 +172,6 @@ test('a key, a click or a movement ends the show; a small movement does not', as
 });
 
 (async () => {
-  const browser = await launch();
-  const requests = [];
-  let failed = 0;
-  try {
-    for (const c of cases) {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-      const page = await context.newPage();
-      page.on('request', (r) => requests.push(r.url()));
-      page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
-      try {
-        await page.goto(pageUrl);
-        await c.body(page);
-        console.error(`ok: ${c.name}`);
-      } catch (e) {
-        ++failed;
-        console.error(`FAIL: ${c.name}: ${e.message}`);
-      }
-      await context.close();
-    }
-  } finally {
-    await browser.close();
-  }
-  // Nothing but the page itself and its worker's script from its own memory.
-  const foreign = requests.filter((u) => u !== pageUrl && !u.startsWith('blob:'));
-  if (foreign.length > 0) {
-    ++failed;
-    console.error(`FAIL: requests left the page: ${foreign.join(' ')}`);
-  }
-  console.error(`web.player: ${cases.length - failed} of ${cases.length} cases passed, ` +
-    `${requests.length} requests, none foreign`);
-  process.exitCode = failed ? 1 : 0;
+  await runCases('web.player', pageUrl, cases, { viewport: { width: 1280, height: 720 } },
+    (page) => page.goto(pageUrl));
 })();
